@@ -1,11 +1,54 @@
+// cellora-cli: the headless tool over the engine. Everything a user can do to a workbook can be
+// done, tested and timed through it.
+
 #include <cstdio>
-#include <cstring>
+#include <exception>
+#include <string>
+
+#include "cli/commands.h"
+
+namespace cellora::cli {
+
+namespace {
+
+void printHelp() {
+    std::puts("cellora-cli: the Cellora spreadsheet engine without a window.\n");
+    std::puts("Usage: cellora-cli COMMAND [ARGUMENTS]\n\nCommands:");
+    for (const auto& c : commands()) {
+        std::printf("  %s %s\n      %s\n", c.name, c.usage, c.summary);
+    }
+    std::puts("  --help\n      Show this help.");
+}
+
+}  // namespace
+
+const std::vector<Command>& commands() {
+    static const std::vector<Command> table = {
+    };
+    return table;
+}
+
+}  // namespace cellora::cli
 
 int main(int argc, char** argv) {
-    if (argc < 2 || std::strcmp(argv[1], "--help") == 0) {
-        std::puts("cellora-cli: the headless Cellora spreadsheet engine\n\nUsage: cellora-cli --help");
+    using namespace cellora::cli;
+    if (argc < 2 || std::string(argv[1]) == "--help" || std::string(argv[1]) == "-h") {
+        printHelp();
         return 0;
     }
-    std::fprintf(stderr, "cellora-cli: unknown command '%s' (try --help)\n", argv[1]);
+    const std::string name = argv[1];
+    for (const auto& c : commands()) {
+        if (name == c.name) {
+            Args args(argv + 2, argv + argc);
+            try {
+                return c.run(args);
+            } catch (const std::exception& e) {
+                std::fprintf(stderr, "%s\n", e.what());
+                return 1;
+            }
+        }
+    }
+    std::fprintf(stderr, "cellora-cli: unknown command \"%s\". Run cellora-cli --help.\n",
+                 name.c_str());
     return 2;
 }
