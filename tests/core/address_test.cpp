@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "core/address.h"
+#include "core/text.h"
 
 using namespace cellora;
 
