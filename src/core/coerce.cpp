@@ -107,8 +107,6 @@ std::optional<std::string> digitPart(Cursor& cur, bool& hasComma) {
             }
         }
     }
-    if (out.empty() || out == ".") return std::nullopt;
-    if (out.front() == '.') out.insert(out.begin(), '0');
     return out;
 }
 
@@ -132,11 +130,6 @@ std::optional<double> plainDecimal(std::u16string_view t) {
         if (expDigits == 0) return std::nullopt;
     }
     if (!cur.end()) return std::nullopt;
-    if (ascii.size() > 1 && ascii.back() == '.') ascii.pop_back();
-    if (!ascii.empty() && (ascii[0] == '.' || ((ascii[0] == '+' || ascii[0] == '-') &&
-                                               ascii.size() > 1 && ascii[1] == '.'))) {
-        ascii.insert(ascii[0] == '.' ? 0 : 1, "0");
-    }
     return readDecimal(ascii);
 }
 
@@ -173,7 +166,6 @@ std::optional<double> parenthesisedForm(std::u16string_view t) {
         while (isDigit(cur.peek())) out += static_cast<char>(t[cur.i++]), anyDigit = true;
     }
     if (!anyDigit || !cur.eat(')') || !cur.end()) return std::nullopt;
-    if (out.front() == '.') out.insert(out.begin(), '0');
     auto v = readDecimal(out);
     if (!v) return std::nullopt;
     return -*v;
@@ -409,11 +401,16 @@ std::u16string numberText(double x) {
         } else if (static_cast<std::size_t>(exp) + 1 >= digits.size()) {
             out += digits + std::string(exp + 1 - digits.size(), '0');
         } else {
-            out += digits.substr(0, exp + 1) + "." + digits.substr(exp + 1);
+            out.append(digits, 0, static_cast<std::size_t>(exp) + 1);
+            out += '.';
+            out.append(digits, static_cast<std::size_t>(exp) + 1);
         }
     } else {
-        out += digits.substr(0, 1);
-        if (digits.size() > 1) out += "." + digits.substr(1);
+        out += digits[0];
+        if (digits.size() > 1) {
+            out += '.';
+            out.append(digits, 1);
+        }
         char e[16];
         std::snprintf(e, sizeof e, "E%c%02d", exp < 0 ? '-' : '+', exp < 0 ? -exp : exp);
         out += e;

@@ -48,6 +48,8 @@ public:
         return v;
     }
     static Value text(std::u16string_view s) { return text(Text(s)); }
+    static Value text(const char16_t* s) { return text(Text(s)); }
+    static Value text(const std::u16string& s) { return text(Text(s)); }
 
     Value(const Value& o) noexcept : num_(o.num_), kind_(o.kind_) {
         if (kind_ == ValueKind::Text && text_) ++text_->refs;

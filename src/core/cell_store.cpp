@@ -1,0 +1,104 @@
+#include "core/cell_store.h"
+
+#include <algorithm>
+
+namespace cellora {
+
+std::size_t CellStore::lowerBlock(const Column& col, int32_t block) noexcept {
+    // Columns filled from the top have block i at position i: try that before searching.
+    if (block >= 0 && static_cast<std::size_t>(block) < col.size() && col[block].index == block) {
+        return static_cast<std::size_t>(block);
+    }
+    auto it = std::lower_bound(col.begin(), col.end(), block,
+                               [](const Block& b, int32_t i) { return b.index < i; });
+    return static_cast<std::size_t>(it - col.begin());
+}
+
+const CellStore::Page* CellStore::findPage(int32_t c, int32_t block) const noexcept {
+    if (c < 0 || c >= columnLimit()) return nullptr;
+    const Column& col = columns_[c];
+    std::size_t i = lowerBlock(col, block);
+    if (i < col.size() && col[i].index == block) return col[i].page.get();
+    return nullptr;
+}
+
+const CellRecord* CellStore::get(int32_t r, int32_t c) const noexcept {
+    const Page* p = findPage(c, r >> PageShift);
+    if (!p) return nullptr;
+    const int bit = r & (PageRows - 1);
+    if (!(p->mask & (uint64_t{1} << bit))) return nullptr;
+    return &p->recs[slotOf(*p, bit)];
+}
+
+std::optional<CellRecord> CellStore::put(int32_t r, int32_t c, CellRecord rec) {
+    if (rec.empty()) return erase(r, c);
+    if (c >= columnLimit()) columns_.resize(static_cast<std::size_t>(c) + 1);
+    Column& col = columns_[c];
+    const int32_t block = r >> PageShift;
+    std::size_t i = lowerBlock(col, block);
+    if (i == col.size() || col[i].index != block) {
+        col.insert(col.begin() + static_cast<std::ptrdiff_t>(i), Block{block, std::make_shared<Page>()});
+    } else if (col[i].page.use_count() > 1) {
+        col[i].page = std::make_shared<Page>(*col[i].page);  // shared with a snapshot
+    }
+    Page& p = *col[i].page;
+    const int bit = r & (PageRows - 1);
+    const uint64_t m = uint64_t{1} << bit;
+    const auto slot = static_cast<std::size_t>(slotOf(p, bit));
+    if (p.mask & m) {
+        std::optional<CellRecord> old(std::move(p.recs[slot]));
+        p.recs[slot] = std::move(rec);
+        return old;
+    }
+    p.recs.insert(p.recs.begin() + static_cast<std::ptrdiff_t>(slot), std::move(rec));
+    p.mask |= m;
+    ++size_;
+    return std::nullopt;
+}
+
+std::optional<CellRecord> CellStore::erase(int32_t r, int32_t c) {
+    if (c < 0 || c >= columnLimit()) return std::nullopt;
+    Column& col = columns_[c];
+    const int32_t block = r >> PageShift;
+    std::size_t i = lowerBlock(col, block);
+    if (i == col.size() || col[i].index != block) return std::nullopt;
+    const int bit = r & (PageRows - 1);
+    const uint64_t m = uint64_t{1} << bit;
+    if (!(col[i].page->mask & m)) return std::nullopt;
+    if (col[i].page.use_count() > 1) col[i].page = std::make_shared<Page>(*col[i].page);
+    Page& p = *col[i].page;
+    const auto slot = static_cast<std::size_t>(slotOf(p, bit));
+    std::optional<CellRecord> old(std::move(p.recs[slot]));
+    p.recs.erase(p.recs.begin() + static_cast<std::ptrdiff_t>(slot));
+    p.mask &= ~m;
+    --size_;
+    if (p.mask == 0) col.erase(col.begin() + static_cast<std::ptrdiff_t>(i));
+    while (!columns_.empty() && columns_.back().empty()) columns_.pop_back();
+    return old;
+}
+
+void CellStore::clear() noexcept {
+    columns_.clear();
+    size_ = 0;
+}
+
+std::optional<Rect> CellStore::bounds() const noexcept {
+    std::optional<Rect> out;
+    for (int32_t c = 0; c < columnLimit(); ++c) {
+        const Column& col = columns_[c];
+        if (col.empty()) continue;
+        const int32_t top = (col.front().index << PageShift) + std::countr_zero(col.front().page->mask);
+        const int32_t bottom =
+            (col.back().index << PageShift) + 63 - std::countl_zero(col.back().page->mask);
+        if (!out) {
+            out = Rect{top, c, bottom, c};
+        } else {
+            out->r1 = std::min(out->r1, top);
+            out->r2 = std::max(out->r2, bottom);
+            out->c2 = c;
+        }
+    }
+    return out;
+}
+
+}  // namespace cellora

@@ -1,0 +1,140 @@
+#pragma once
+// The cells of one sheet: a sparse, column-major store of pages of 64 rows. A page keeps a
+// 64-bit occupancy mask and its records in row order, so an empty region costs nothing and a
+// dense column costs little more than its records.
+//
+// Pages are shared between copies of a store and copied on the first write (copy on write):
+// an undo snapshot of a million cells copies page pointers, not cells.
+
+#include <bit>
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <utility>
+#include <vector>
+
+#include "core/address.h"
+#include "core/cell_record.h"
+
+namespace cellora {
+
+class CellStore {
+public:
+    static constexpr int PageShift = 6;
+    static constexpr int PageRows = 1 << PageShift;
+
+    const CellRecord* get(int32_t r, int32_t c) const noexcept;
+    const CellRecord* get(CellKey k) const noexcept { return get(rowOfKey(k), colOfKey(k)); }
+    // Stores a record; an empty record erases the cell instead. Returns the old record.
+    std::optional<CellRecord> put(int32_t r, int32_t c, CellRecord rec);
+    std::optional<CellRecord> erase(int32_t r, int32_t c);
+    void clear() noexcept;
+
+    std::size_t size() const noexcept { return size_; }
+    bool empty() const noexcept { return size_ == 0; }
+    // The smallest rectangle holding every stored cell; nothing when empty.
+    std::optional<Rect> bounds() const noexcept;
+    // One past the highest column that may hold cells.
+    int32_t columnLimit() const noexcept { return static_cast<int32_t>(columns_.size()); }
+
+    // Visits stored cells column by column, rows ascending: fn(r, c, record).
+    template <typename Fn>
+    void forEach(Fn&& fn) const {
+        forEachInRect(Rect{0, 0, MaxRows - 1, MaxCols - 1}, fn);
+    }
+    template <typename Fn>
+    void forEachInRect(const Rect& rect, Fn&& fn) const;
+    template <typename Fn>
+    void forEachInColumn(int32_t c, int32_t r1, int32_t r2, Fn&& fn) const;
+    // Visits stored cells row by row, columns ascending: fn(r, c, record).
+    template <typename Fn>
+    void forEachRowMajor(const Rect& rect, Fn&& fn) const;
+
+private:
+    struct Page {
+        uint64_t mask = 0;
+        std::vector<CellRecord> recs;  // one per set bit, in row order
+    };
+    using PagePtr = std::shared_ptr<Page>;
+    struct Block {
+        int32_t index;  // row >> PageShift
+        PagePtr page;
+    };
+    using Column = std::vector<Block>;  // sorted by index
+
+    static int slotOf(const Page& p, int bit) noexcept {
+        return std::popcount(p.mask & ((uint64_t{1} << bit) - 1));
+    }
+    const Page* findPage(int32_t c, int32_t block) const noexcept;
+    // Position of the first block with index >= block in a column.
+    static std::size_t lowerBlock(const Column& col, int32_t block) noexcept;
+
+    std::vector<Column> columns_;
+    std::size_t size_ = 0;
+};
+
+template <typename Fn>
+void CellStore::forEachInColumn(int32_t c, int32_t r1, int32_t r2, Fn&& fn) const {
+    if (c < 0 || c >= columnLimit() || r1 > r2) return;
+    const Column& col = columns_[c];
+    for (std::size_t i = lowerBlock(col, r1 >> PageShift); i < col.size(); ++i) {
+        const Block& b = col[i];
+        const int32_t base = b.index << PageShift;
+        if (base > r2) break;
+        uint64_t m = b.page->mask;
+        if (base < r1) m &= ~uint64_t{0} << (r1 - base);
+        if (r2 - base < PageRows - 1) m &= (uint64_t{1} << (r2 - base + 1)) - 1;
+        while (m) {
+            const int bit = std::countr_zero(m);
+            m &= m - 1;
+            fn(base + bit, c, b.page->recs[slotOf(*b.page, bit)]);
+        }
+    }
+}
+
+template <typename Fn>
+void CellStore::forEachInRect(const Rect& rect, Fn&& fn) const {
+    const int32_t cEnd = std::min(rect.c2, columnLimit() - 1);
+    for (int32_t c = rect.c1; c <= cEnd; ++c) forEachInColumn(c, rect.r1, rect.r2, fn);
+}
+
+template <typename Fn>
+void CellStore::forEachRowMajor(const Rect& rect, Fn&& fn) const {
+    const int32_t c1 = std::max(rect.c1, 0);
+    const int32_t cEnd = std::min(rect.c2, columnLimit() - 1);
+    if (cEnd < c1) return;
+    // One cursor per column walks its blocks in step with the block being visited.
+    std::vector<std::size_t> cursor(static_cast<std::size_t>(cEnd - c1 + 1));
+    int32_t next = MaxRows;  // the smallest block index any column still has
+    for (int32_t c = c1; c <= cEnd; ++c) {
+        auto& k = cursor[c - c1];
+        k = lowerBlock(columns_[c], rect.r1 >> PageShift);
+        if (k < columns_[c].size()) next = std::min(next, columns_[c][k].index);
+    }
+    std::vector<std::pair<int32_t, const Page*>> pages;
+    while (next < MaxRows && (next << PageShift) <= rect.r2) {
+        const int32_t block = next;
+        next = MaxRows;
+        pages.clear();
+        for (int32_t c = c1; c <= cEnd; ++c) {
+            auto& k = cursor[c - c1];
+            const Column& col = columns_[c];
+            if (k < col.size() && col[k].index == block) {
+                pages.emplace_back(c, col[k].page.get());
+                ++k;
+            }
+            if (k < col.size()) next = std::min(next, col[k].index);
+        }
+        const int32_t base = block << PageShift;
+        const int first = std::max(0, rect.r1 - base);
+        const int last = std::min(PageRows - 1, rect.r2 - base);
+        for (int bit = first; bit <= last; ++bit) {
+            const uint64_t m = uint64_t{1} << bit;
+            for (const auto& [c, page] : pages) {
+                if (page->mask & m) fn(base + bit, c, page->recs[slotOf(*page, bit)]);
+            }
+        }
+    }
+}
+
+}  // namespace cellora

@@ -1,0 +1,15 @@
+#include "core/sheet.h"
+
+namespace cellora {
+
+void Sheet::recomputeBounds() noexcept {
+    if (auto b = cells.bounds()) {
+        maxRow = b->r2;
+        maxCol = b->c2;
+    } else {
+        maxRow = -1;
+        maxCol = -1;
+    }
+}
+
+}  // namespace cellora

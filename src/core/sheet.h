@@ -1,0 +1,48 @@
+#pragma once
+// One worksheet: its cells and everything else that belongs to it.
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "core/axis_sizes.h"
+#include "core/cell_store.h"
+#include "core/sheet_records.h"
+
+namespace cellora {
+
+class Sheet {
+public:
+    Sheet(int32_t id, std::u16string name) : id(id), name(std::move(name)) {}
+
+    const CellRecord* get(int32_t r, int32_t c) const noexcept { return cells.get(r, c); }
+    bool hiddenRow(int32_t r) const { return rows.size(r) == 0; }
+    bool hiddenCol(int32_t c) const { return cols.size(c) == 0; }
+    std::optional<Rect> usedRect() const noexcept { return cells.bounds(); }
+    void recomputeBounds() noexcept;
+
+    int32_t id;
+    std::u16string name;
+    CellStore cells;
+    // Upper bounds on the largest stored row and column (-1 when empty); may be too large
+    // after deletions until recomputed.
+    int32_t maxRow = -1;
+    int32_t maxCol = -1;
+    AxisSizes cols{64};
+    AxisSizes rows{20};
+    std::vector<Rect> merges;
+    std::vector<CfRule> cf;
+    std::vector<HyperlinkRecord> hyperlinks;
+    std::vector<CommentRecord> comments;
+    std::vector<ValidationRecord> validations;
+    int32_t freezeRows = 0;
+    int32_t freezeCols = 0;
+    std::optional<std::u16string> tabColor;
+    std::optional<FilterState> filter;
+    bool showGrid = true;
+    Selection sel;
+    double scrollX = 0;
+    double scrollY = 0;
+};
+
+}  // namespace cellora

@@ -1,0 +1,129 @@
+#pragma once
+// The workbook store: sheets, the style table, defined names, and the cell setters through
+// which every undoable write passes (journalling, formula registration, recalculation queue).
+
+#include <functional>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <unordered_map>
+#include <unordered_set>
+#include <vector>
+
+#include "core/sheet.h"
+#include "core/style.h"
+#include "core/transaction.h"
+
+namespace cellora {
+
+struct NameRecord {
+    std::u16string name;    // as the user typed it
+    std::u16string refers;  // formula text without "="
+    std::optional<int32_t> scope;  // sheet id; absent for a workbook-wide name
+    friend bool operator==(const NameRecord&, const NameRecord&) = default;
+};
+
+// "sales" for a workbook-wide name, "3!sales" for one scoped to sheet 3.
+std::u16string nameKey(std::u16string_view name, std::optional<int32_t> scope);
+
+class Workbook {
+public:
+    Workbook();  // one sheet "Sheet1"
+    ~Workbook();
+    Workbook(const Workbook&) = delete;
+    Workbook& operator=(const Workbook&) = delete;
+
+    // Sheets, in tab order. Deleted sheets stay known by id so that undo can bring them back.
+    const std::vector<Sheet*>& sheets() const noexcept { return sheets_; }
+    std::vector<Sheet*>& sheetList() noexcept { return sheets_; }
+    Sheet* sheetByName(std::u16string_view name) const;
+    Sheet* sheetById(int32_t id) const;
+    int32_t sheetIndex(const Sheet* sheet) const;
+    Sheet& addSheet(std::optional<std::u16string> name = std::nullopt,
+                    std::optional<std::size_t> index = std::nullopt);
+    std::u16string uniqueSheetName(std::u16string_view base, const Sheet* except = nullptr) const;
+    int32_t nextSheetId() const noexcept { return nextSheetId_; }
+
+    // Defined names.
+    const NameRecord* getName(std::u16string_view name, const Sheet* sheet = nullptr) const;
+    void setName(std::u16string_view name, std::u16string_view refers,
+                 std::optional<int32_t> scope = std::nullopt);
+    bool deleteName(std::u16string_view name, std::optional<int32_t> scope = std::nullopt);
+    // In the order they were defined.
+    std::vector<NameRecord> names() const;
+    void replaceNames(std::vector<NameRecord> names);
+    // The parse of a name's definition, cached; null when it does not parse.
+    FormulaAst nameAst(const NameRecord& record) const;
+
+    // Styles.
+    StyleTable& styles() noexcept { return styles_; }
+    const StyleTable& styles() const noexcept { return styles_; }
+    StyleId styleIndex(const StyleRecord& style) { return styles_.intern(style); }
+    const StyleRecord& styleOf(std::optional<StyleId> index) const noexcept {
+        return styles_.get(index);
+    }
+    StyleId patchStyle(std::optional<StyleId> index, const StylePatch& patch) {
+        return styles_.patch(index, patch);
+    }
+
+    // Cells.
+    const CellRecord* getCell(const Sheet& sheet, int32_t r, int32_t c) const noexcept {
+        return sheet.get(r, c);
+    }
+    Value getValue(const Sheet& sheet, int32_t r, int32_t c) const;
+    void setCell(Sheet& sheet, int32_t r, int32_t c, std::optional<CellRecord> rec);
+    void setValue(Sheet& sheet, int32_t r, int32_t c, Value v,
+                  std::optional<std::u16string_view> formula = std::nullopt);
+    void setStyle(Sheet& sheet, int32_t r, int32_t c, StyleId style);
+    void clearCell(Sheet& sheet, int32_t r, int32_t c, bool keepStyle = true);
+    // The raw write used by setCell and by undo: no journal, no queue.
+    void putRaw(Sheet& sheet, CellKey k, std::optional<CellRecord> rec);
+
+    // Counters.
+    uint64_t dataVersion() const noexcept { return dataVersion_; }
+    void bumpDataVersion() noexcept { ++dataVersion_; }
+    int64_t takeRuleId() noexcept { return nextRuleId_++; }
+    int64_t nextRuleId() const noexcept { return nextRuleId_; }
+    void setNextRuleId(int64_t id) noexcept { nextRuleId_ = id; }
+
+    // The open transaction, if any.
+    Transaction* transaction() noexcept { return tx_.get(); }
+    void setTransaction(std::unique_ptr<Transaction> tx) { tx_ = std::move(tx); }
+    std::unique_ptr<Transaction> takeTransaction() { return std::move(tx_); }
+
+    // Recalculation seams: the cells queued since the last flush, and the sheets whose bounds
+    // must be recomputed.
+    const std::vector<GlobalKey>& pending() const noexcept { return pending_; }
+    void flush();
+
+    std::function<void()> onChange;
+
+private:
+    void registerFormula(GlobalKey g, const Sheet& sheet, const CellRecord& rec);
+    void unregisterFormula(GlobalKey g);
+    void reindexNames();
+
+    std::vector<Sheet*> sheets_;
+    std::map<int32_t, std::unique_ptr<Sheet>> sheetsById_;
+    int32_t nextSheetId_ = 1;
+    StyleTable styles_;
+    std::vector<std::pair<std::u16string, NameRecord>> names_;  // key, record; definition order
+    std::unordered_map<std::u16string, std::size_t> nameIndex_;
+    mutable std::unordered_map<std::u16string, FormulaAst> nameAstCache_;
+    int64_t nextRuleId_ = 1;
+    uint64_t dataVersion_ = 0;
+    std::unique_ptr<Transaction> tx_;
+    std::vector<GlobalKey> pending_;
+    std::unordered_set<int32_t> boundsStale_;
+};
+
+// Sheet names.
+std::u16string truncateUnits(std::u16string_view text, std::size_t n);
+std::u16string sanitizeSheetName(std::u16string_view text);
+// The message for a name the user typed for a sheet, or nothing when it is acceptable.
+std::optional<std::u16string> sheetNameProblem(const Workbook& wb, std::u16string_view name,
+                                               const Sheet* except);
+bool isValidDefinedName(std::u16string_view name);
+
+}  // namespace cellora
