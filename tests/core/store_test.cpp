@@ -1,0 +1,224 @@
+#include <gtest/gtest.h>
+
+#include "core/workbook.h"
+
+using namespace cellora;
+
+TEST(AxisSizes, OffsetsAndPositionsSkipHiddenIndices) {
+    AxisSizes a(20);
+    a.set(3, 40);
+    a.set(5, 0);
+    EXPECT_EQ(a.top(3), 60);
+    EXPECT_EQ(a.top(4), 100);
+    EXPECT_EQ(a.top(5), 120);
+    EXPECT_EQ(a.top(6), 120);
+    EXPECT_EQ(a.top(10), 200);
+    EXPECT_EQ(a.at(119, 100), 4);
+    EXPECT_EQ(a.at(120, 100), 6);
+    EXPECT_EQ(a.at(0, 100), 0);
+    EXPECT_EQ(a.at(-5, 100), 0);
+    a.set(3, 20);  // back to the default: the override goes
+    EXPECT_EQ(a.sizes().count(3), 0u);
+    EXPECT_EQ(a.top(4), 80);
+}
+
+TEST(Sheet, HiddenOnlyAtExplicitZero) {
+    Workbook wb;
+    Sheet& s = *wb.sheets()[0];
+    s.rows.set(2, 0);
+    EXPECT_TRUE(s.hiddenRow(2));
+    s.rows.set(2, 20);
+    EXPECT_FALSE(s.hiddenRow(2));
+    EXPECT_FALSE(s.hiddenCol(0));
+}
+
+TEST(Styles, InterningByTypedFields) {
+    Workbook wb;
+    StyleRecord bold;
+    bold.bold = true;
+    StyleId a = wb.styleIndex(bold);
+    EXPECT_EQ(wb.styleIndex(bold), a);
+    EXPECT_NE(a, 0u);
+    StyleRecord boldSized = bold;
+    boldSized.size = 11;
+    EXPECT_NE(wb.styleIndex(boldSized), a);
+    EXPECT_EQ(wb.styleIndex(StyleRecord{}), 0u);
+
+    StylePatch unbold;
+    unbold.clear(StyleField::Bold);
+    EXPECT_EQ(wb.patchStyle(a, unbold), 0u);
+
+    StylePatch fill;
+    fill.set.fill = u"#ff0000";
+    StyleId filled = wb.patchStyle(a, fill);
+    EXPECT_EQ(wb.styleOf(filled).fill, u"#ff0000");
+    EXPECT_EQ(wb.styleOf(filled).bold, true);
+    EXPECT_EQ(wb.styleOf(9999).bold, std::nullopt);  // out of range falls back to style 0
+
+    // Texts that only a careless key would confuse stay apart.
+    StyleRecord f1, f2;
+    f1.font = u"A";
+    f1.fmt = u"B";
+    f2.font = u"AfmtB";
+    EXPECT_NE(wb.styleIndex(f1), wb.styleIndex(f2));
+}
+
+TEST(Workbook, CellSettersAndBounds) {
+    Workbook wb;
+    Sheet& s = *wb.sheets()[0];
+    uint64_t v0 = wb.dataVersion();
+    wb.setCell(s, 0, 0, CellRecord{Value(), nullptr, 0});
+    EXPECT_EQ(s.cells.size(), 0u);  // an empty record stores nothing
+    wb.setValue(s, 4, 2, Value::number(5));
+    wb.setValue(s, 1, 1, Value::text(u"x"));
+    EXPECT_EQ(s.maxRow, 4);
+    EXPECT_EQ(s.maxCol, 2);
+    EXPECT_EQ(wb.getValue(s, 4, 2), Value::number(5));
+    EXPECT_GT(wb.dataVersion(), v0);
+
+    wb.setCell(s, 4, 2, CellRecord{});  // blank record on the last row: bounds shrink after flush
+    EXPECT_EQ(s.maxRow, 1);
+    EXPECT_EQ(s.maxCol, 1);
+    EXPECT_EQ(s.usedRect(), (Rect{1, 1, 1, 1}));
+}
+
+TEST(Workbook, StyleAndClearKeepWhatTheyShould) {
+    Workbook wb;
+    Sheet& s = *wb.sheets()[0];
+    StyleRecord bold;
+    bold.bold = true;
+    StyleId b = wb.styleIndex(bold);
+    wb.setValue(s, 0, 0, Value::number(1), std::u16string_view(u"1+0"));
+    const Formula* before = s.get(0, 0)->f.get();
+    wb.setStyle(s, 0, 0, b);
+    EXPECT_EQ(s.get(0, 0)->f.get(), before);  // restyling shares the formula and its parse
+    EXPECT_EQ(s.get(0, 0)->s, b);
+    wb.setValue(s, 0, 0, Value::number(2));
+    EXPECT_EQ(s.get(0, 0)->s, b);  // a new value keeps the cell's style
+    EXPECT_FALSE(s.get(0, 0)->hasFormula());
+
+    wb.clearCell(s, 0, 0);
+    ASSERT_NE(s.get(0, 0), nullptr);
+    EXPECT_TRUE(s.get(0, 0)->v.isBlank());
+    wb.clearCell(s, 0, 0, false);
+    EXPECT_EQ(s.get(0, 0), nullptr);
+    wb.setStyle(s, 3, 3, 0);  // styling an absent cell with the default stores nothing
+    EXPECT_EQ(s.cells.size(), 0u);
+}
+
+TEST(Workbook, SheetsAndUniqueNames) {
+    Workbook wb;
+    wb.addSheet(u"Sheet3");
+    EXPECT_EQ(wb.addSheet().name, u"Sheet4");  // tries Sheet3 first, which is taken
+    Sheet& first = wb.addSheet(u"First", 0);
+    EXPECT_EQ(wb.sheets()[0], &first);
+    EXPECT_EQ(wb.sheetByName(u"sheet3")->name, u"Sheet3");
+    EXPECT_EQ(wb.sheetById(first.id), &first);
+
+    wb.addSheet(u"Report");
+    EXPECT_EQ(wb.uniqueSheetName(u"Report"), u"Report (2)");
+    wb.addSheet(u"Report (2)");
+    EXPECT_EQ(wb.uniqueSheetName(u"report"), u"report (3)");  // the base keeps its own case
+    const std::u16string long31(31, u'x');
+    wb.addSheet(long31);
+    EXPECT_EQ(wb.uniqueSheetName(long31), std::u16string(27, u'x') + u" (2)");
+}
+
+TEST(SheetNames, SanitizeAndValidate) {
+    EXPECT_EQ(sanitizeSheetName(u" 'a/b:c' "), u"a_b_c");
+    EXPECT_EQ(sanitizeSheetName(u"'''"), u"Sheet");
+    EXPECT_EQ(sanitizeSheetName(u"tab\there"), u"tab_here");
+    // A surrogate pair straddling the 31st unit is dropped whole.
+    std::u16string emoji = std::u16string(30, u'a') + u"\U0001F600";
+    EXPECT_EQ(truncateUnits(emoji, 31), std::u16string(30, u'a'));
+
+    Workbook wb;
+    struct Case {
+        const char16_t* name;
+        const char16_t* message;
+    };
+    const Case cases[] = {
+        {u"  ", u"The sheet name cannot be blank."},
+        {u"0123456789012345678901234567890x", u"The sheet name must be 31 characters or fewer."},
+        {u"a[1]",
+         u"The sheet name cannot contain any of the following characters: \\ / ? * [ ] :"},
+        {u"'quoted", u"The sheet name cannot begin or end with an apostrophe."},
+        {u"SHEET1", u"That name is already in use. Try a different name."},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(sheetNameProblem(wb, c.name, nullptr), std::u16string(c.message));
+    }
+    EXPECT_EQ(sheetNameProblem(wb, u"Sheet1", wb.sheets()[0]), std::nullopt);
+    EXPECT_EQ(sheetNameProblem(wb, u"Budget 2025", nullptr), std::nullopt);
+}
+
+TEST(DefinedNames, Validity) {
+    struct Case {
+        const char16_t* name;
+        bool valid;
+    };
+    const Case cases[] = {
+        {u"Tax_Rate", true}, {u"_x", true},     {u"A1", false},   {u"AB12", false},
+        {u"XFE1", true},     {u"A1048577", true}, {u"R1C1", false}, {u"r2c3", false},
+        {u"R", false},       {u"C", false},     {u"RC", false},   {u"Rate?", true},
+        {u"1st", false},     {u"", false},      {u"\\path", true}, {u"Prix.été", true},
+        {u"TRUE", false},    {u"false", false}, {u"a b", false},  {u"Sales2024", true},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(isValidDefinedName(c.name), c.valid) << toUtf8(c.name);
+    }
+    EXPECT_FALSE(isValidDefinedName(std::u16string(256, u'a')));
+}
+
+TEST(DefinedNames, ScopedNamesShadowWorkbookNames) {
+    Workbook wb;
+    Sheet& s = *wb.sheets()[0];
+    wb.setName(u"sales", u"Sheet1!$A$1");
+    wb.setName(u"Sales", u"Sheet1!$B$1", s.id);
+    EXPECT_EQ(wb.getName(u"SALES", &s)->refers, u"Sheet1!$B$1");
+    EXPECT_EQ(wb.getName(u"SALES")->refers, u"Sheet1!$A$1");
+    wb.setName(u"SALES", u"Sheet1!$C$1");  // same key: replaced, not added
+    EXPECT_EQ(wb.names().size(), 2u);
+    EXPECT_EQ(wb.getName(u"sales")->name, u"SALES");
+    EXPECT_TRUE(wb.deleteName(u"sales", s.id));
+    EXPECT_EQ(wb.getName(u"sales", &s)->refers, u"Sheet1!$C$1");
+    EXPECT_FALSE(wb.deleteName(u"nothing"));
+
+    wb.setName(u"bad", u"1+");
+    EXPECT_EQ(wb.nameAst(*wb.getName(u"bad")), nullptr);
+    EXPECT_NE(wb.nameAst(*wb.getName(u"sales")), nullptr);
+}
+
+TEST(CellStore, CopiesShareUntilWritten) {
+    CellStore a;
+    for (int r = 0; r < 200; ++r) a.put(r, 3, CellRecord::ofValue(Value::number(r)));
+    CellStore b = a;
+    b.put(5, 3, CellRecord::ofValue(Value::number(-1)));
+    b.erase(150, 3);
+    EXPECT_EQ(a.get(5, 3)->v, Value::number(5));
+    EXPECT_EQ(a.get(150, 3)->v, Value::number(150));
+    EXPECT_EQ(b.get(5, 3)->v, Value::number(-1));
+    EXPECT_EQ(b.get(150, 3), nullptr);
+    EXPECT_EQ(a.size(), 200u);
+    EXPECT_EQ(b.size(), 199u);
+}
+
+TEST(CellStore, WalksInBothOrders) {
+    CellStore s;
+    const std::pair<int, int> cells[] = {{70, 0}, {0, 2}, {0, 0}, {1048575, 16383}, {65, 2}, {3, 1}};
+    for (auto [r, c] : cells) s.put(r, c, CellRecord::ofValue(Value::number(r * 100 + c)));
+
+    std::vector<std::pair<int, int>> rowMajor;
+    s.forEachRowMajor(Rect{0, 0, MaxRows - 1, MaxCols - 1},
+                      [&](int r, int c, const CellRecord&) { rowMajor.emplace_back(r, c); });
+    const std::vector<std::pair<int, int>> wantRows = {{0, 0}, {0, 2}, {3, 1}, {65, 2}, {70, 0},
+                                                       {1048575, 16383}};
+    EXPECT_EQ(rowMajor, wantRows);
+
+    std::vector<std::pair<int, int>> inRect;
+    s.forEachInRect(Rect{1, 0, 70, 2},
+                    [&](int r, int c, const CellRecord&) { inRect.emplace_back(r, c); });
+    const std::vector<std::pair<int, int>> wantRect = {{70, 0}, {3, 1}, {65, 2}};
+    EXPECT_EQ(inRect, wantRect);
+    EXPECT_EQ(s.bounds(), (Rect{0, 0, 1048575, 16383}));
+}
