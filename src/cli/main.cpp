@@ -22,8 +22,13 @@ void printHelp() {
 
 }  // namespace
 
+int runEval(const Args&);
+
 const std::vector<Command>& commands() {
     static const std::vector<Command> table = {
+        {"eval", "FORMULA [--set CELL=TEXT]...",
+         "Types each TEXT into its CELL of a new sheet, then prints the kind and value of FORMULA.",
+         runEval},
     };
     return table;
 }

@@ -77,6 +77,49 @@ std::optional<CellRecord> CellStore::erase(int32_t r, int32_t c) {
     return old;
 }
 
+int32_t CellStore::lastRowIn(int32_t c, int32_t r1, int32_t r2) const noexcept {
+    if (c < 0 || c >= columnLimit() || r1 > r2) return -1;
+    const Column& col = columns_[c];
+    std::size_t i = lowerBlock(col, (r2 >> PageShift) + 1);
+    while (i-- > 0) {
+        const Block& b = col[i];
+        const int32_t base = b.index << PageShift;
+        if (base + PageRows - 1 < r1) break;
+        uint64_t m = b.page->mask;
+        if (r2 - base < PageRows - 1) m &= (uint64_t{1} << (r2 - base + 1)) - 1;
+        if (base < r1) m &= ~uint64_t{0} << (r1 - base);
+        if (m) return base + 63 - std::countl_zero(m);
+    }
+    return -1;
+}
+
+CellStore::ColumnCursor::ColumnCursor(const CellStore& store, int32_t c) noexcept {
+    if (c >= 0 && c < store.columnLimit()) col_ = &store.columns_[c];
+}
+
+const CellRecord* CellStore::ColumnCursor::get(int32_t r) noexcept {
+    if (!col_) return nullptr;
+    const int32_t block = r >> PageShift;
+    if (block != block_) {
+        block_ = block;
+        page_ = nullptr;
+        if (next_ >= col_->size() || (*col_)[next_].index != block) next_ = lowerBlock(*col_, block);
+        if (next_ < col_->size() && (*col_)[next_].index == block) page_ = (*col_)[next_++].page.get();
+    }
+    if (!page_) return nullptr;
+    const int bit = r & (PageRows - 1);
+    if (!(page_->mask & (uint64_t{1} << bit))) return nullptr;
+    return &page_->recs[slotOf(*page_, bit)];
+}
+
+void CellStore::storeComputedValue(int32_t r, int32_t c, Value v) noexcept {
+    const Page* p = findPage(c, r >> PageShift);
+    if (!p) return;
+    const int bit = r & (PageRows - 1);
+    if (!(p->mask & (uint64_t{1} << bit))) return;
+    const_cast<Page*>(p)->recs[slotOf(*p, bit)].v = std::move(v);
+}
+
 void CellStore::clear() noexcept {
     columns_.clear();
     size_ = 0;

@@ -19,6 +19,10 @@
 namespace cellora {
 
 class CellStore {
+    struct Page;
+    struct Block;
+    using Column = std::vector<Block>;  // sorted by block index
+
 public:
     static constexpr int PageShift = 6;
     static constexpr int PageRows = 1 << PageShift;
@@ -29,6 +33,10 @@ public:
     std::optional<CellRecord> put(int32_t r, int32_t c, CellRecord rec);
     std::optional<CellRecord> erase(int32_t r, int32_t c);
     void clear() noexcept;
+    // Writes a formula's computed value into its record in place, even where the page is shared
+    // with an undo snapshot: the value is derived data, and a restored snapshot is always
+    // recalculated.
+    void storeComputedValue(int32_t r, int32_t c, Value v) noexcept;
 
     std::size_t size() const noexcept { return size_; }
     bool empty() const noexcept { return size_ == 0; }
@@ -36,6 +44,23 @@ public:
     std::optional<Rect> bounds() const noexcept;
     // One past the highest column that may hold cells.
     int32_t columnLimit() const noexcept { return static_cast<int32_t>(columns_.size()); }
+
+    // The last stored row of column c within r1..r2, or -1.
+    int32_t lastRowIn(int32_t c, int32_t r1, int32_t r2) const noexcept;
+
+    // Reads one column at rising rows, remembering the page it is on, so a walk down a column
+    // costs a mask test per row rather than a search.
+    class ColumnCursor {
+    public:
+        ColumnCursor(const CellStore& store, int32_t c) noexcept;
+        const CellRecord* get(int32_t r) noexcept;
+
+    private:
+        const Column* col_ = nullptr;
+        std::size_t next_ = 0;  // position of the first block not yet passed
+        int32_t block_ = -1;
+        const Page* page_ = nullptr;
+    };
 
     // Visits stored cells column by column, rows ascending: fn(r, c, record).
     template <typename Fn>
@@ -60,7 +85,6 @@ private:
         int32_t index;  // row >> PageShift
         PagePtr page;
     };
-    using Column = std::vector<Block>;  // sorted by index
 
     static int slotOf(const Page& p, int bit) noexcept {
         return std::popcount(p.mask & ((uint64_t{1} << bit) - 1));

@@ -368,9 +368,12 @@ Coerced<bool> toBoolean(const Value& v) {
 
 double roundToSignificant(double x, int digits) {
     if (x == 0 || !std::isfinite(x)) return x;
+    // Decimal rounding through text is exact where scaling by a power of ten is not.
     char buf[64];
-    std::snprintf(buf, sizeof buf, "%.*e", digits - 1, x);
-    return std::strtod(buf, nullptr);
+    auto res = std::to_chars(buf, buf + sizeof buf, x, std::chars_format::scientific, digits - 1);
+    double out = x;
+    std::from_chars(buf, res.ptr, out);
+    return out;
 }
 
 std::u16string numberText(double x) {

@@ -5,6 +5,7 @@
 #include <unicode/uchar.h>
 
 #include "core/coerce.h"
+#include "formula/dependency_graph.h"
 #include "formula/parser.h"
 
 namespace cellora {
@@ -15,7 +16,7 @@ std::u16string nameKey(std::u16string_view name, std::optional<int32_t> scope) {
     return key + toLower(name);
 }
 
-Workbook::Workbook() { addSheet(u"Sheet1"); }
+Workbook::Workbook() : graph_(std::make_unique<DependencyGraph>(*this)) { addSheet(u"Sheet1"); }
 
 Workbook::~Workbook() = default;
 
@@ -339,17 +340,35 @@ void Workbook::clearCell(Sheet& sheet, int32_t r, int32_t c, bool keepStyle) {
 }
 
 void Workbook::flush() {
+    if (tx_) return;
     for (int32_t id : boundsStale_) {
         if (Sheet* s = sheetById(id)) s->recomputeBounds();
     }
     boundsStale_.clear();
-    pending_.clear();
+    graph_->flush(pending_);
 }
 
-void Workbook::registerFormula(GlobalKey, const Sheet&, const CellRecord& rec) {
-    rec.f->ast();
+void Workbook::rebuildDeps() { graph_->rebuild(); }
+
+void Workbook::recalcAll() { graph_->recalcAll(); }
+
+void Workbook::requestFullRecalc() {
+    graph_->fullRecalcPending = true;
+    if (!tx_) flush();
 }
 
-void Workbook::unregisterFormula(GlobalKey) {}
+bool Workbook::autoCalc() const noexcept { return graph_->autoCalc; }
+
+void Workbook::setAutoCalc(bool on) {
+    const bool wasOff = !graph_->autoCalc;
+    graph_->autoCalc = on;
+    if (on && wasOff) recalcAll();
+}
+
+void Workbook::registerFormula(GlobalKey g, const Sheet& sheet, const CellRecord& rec) {
+    graph_->registerCell(sheet, g, rec);
+}
+
+void Workbook::unregisterFormula(GlobalKey g) { graph_->unregisterCell(g); }
 
 }  // namespace cellora

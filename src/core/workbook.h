@@ -17,6 +17,8 @@
 
 namespace cellora {
 
+class DependencyGraph;
+
 struct NameRecord {
     std::u16string name;    // as the user typed it
     std::u16string refers;  // formula text without "="
@@ -92,10 +94,19 @@ public:
     void setTransaction(std::unique_ptr<Transaction> tx) { tx_ = std::move(tx); }
     std::unique_ptr<Transaction> takeTransaction() { return std::move(tx_); }
 
-    // Recalculation seams: the cells queued since the last flush, and the sheets whose bounds
-    // must be recomputed.
+    // Recalculation. Writes queue their cells; flush runs what is due unless a transaction is
+    // open. Callers that change formulas wholesale rebuild the index and recalculate fully.
     const std::vector<GlobalKey>& pending() const noexcept { return pending_; }
+    void queue(GlobalKey g) { pending_.push_back(g); }
+    void markBoundsStale(int32_t sheetId) { boundsStale_.insert(sheetId); }
     void flush();
+    void rebuildDeps();
+    void recalcAll();
+    void requestFullRecalc();
+    bool autoCalc() const noexcept;
+    // Switching back to automatic calculation recalculates everything.
+    void setAutoCalc(bool on);
+    DependencyGraph& graph() noexcept { return *graph_; }
 
     std::function<void()> onChange;
 
@@ -116,6 +127,7 @@ private:
     std::unique_ptr<Transaction> tx_;
     std::vector<GlobalKey> pending_;
     std::unordered_set<int32_t> boundsStale_;
+    std::unique_ptr<DependencyGraph> graph_;
 };
 
 // Sheet names.

@@ -1,0 +1,92 @@
+// cellora-cli eval FORMULA [--set CELL=TEXT]...
+
+#include <cstdio>
+
+#include "cli/cli_values.h"
+#include "cli/commands.h"
+#include "core/coerce.h"
+#include "core/workbook.h"
+#include "formula/parser.h"
+
+namespace cellora::cli {
+
+namespace {
+
+std::u16string_view withoutEquals(std::u16string_view s) {
+    if (!s.empty() && s.front() == u'=') s.remove_prefix(1);
+    return s;
+}
+
+// Types one entry into a cell: "=" starts a formula, otherwise a number when the text reads as
+// one, else the text itself.
+bool typeInto(Workbook& wb, Sheet& sheet, const CellAddress& at, std::u16string_view text) {
+    if (!text.empty() && text.front() == u'=') {
+        auto formula = withoutEquals(text);
+        try {
+            validateFormula(formula);
+        } catch (const FormulaError& e) {
+            std::fprintf(stderr, "%s\n", e.what());
+            return false;
+        }
+        wb.setCell(sheet, at.r, at.c, CellRecord::ofFormula(formula));
+        return true;
+    }
+    if (auto n = parseNumberText(text)) {
+        wb.setValue(sheet, at.r, at.c, Value::number(*n));
+    } else {
+        wb.setValue(sheet, at.r, at.c, Value::text(text));
+    }
+    return true;
+}
+
+}  // namespace
+
+int runEval(const Args& args) {
+    std::optional<std::u16string> formula;
+    std::vector<std::pair<CellAddress, std::u16string>> sets;
+    for (std::size_t i = 0; i < args.size(); ++i) {
+        if (args[i] == "--set") {
+            if (i + 1 >= args.size()) {
+                std::fprintf(stderr, "--set needs CELL=TEXT\n");
+                return 2;
+            }
+            const std::u16string entry = fromUtf8(args[++i]);
+            const auto eq = entry.find(u'=');
+            auto cell = eq == std::u16string::npos ? std::nullopt : parseCellText(entry.substr(0, eq));
+            if (!cell) {
+                std::fprintf(stderr, "\"%s\" is not CELL=TEXT with a cell such as A1.\n", args[i].c_str());
+                return 2;
+            }
+            sets.emplace_back(*cell, entry.substr(eq + 1));
+        } else if (!formula) {
+            formula = fromUtf8(args[i]);
+        } else {
+            std::fprintf(stderr, "Unexpected argument \"%s\".\n", args[i].c_str());
+            return 2;
+        }
+    }
+    if (!formula) {
+        std::fprintf(stderr, "Usage: cellora-cli eval FORMULA [--set CELL=TEXT]...\n");
+        return 2;
+    }
+    const std::u16string_view text = withoutEquals(*formula);
+    try {
+        validateFormula(text);
+    } catch (const FormulaError& e) {
+        std::fprintf(stderr, "%s\n", e.what());
+        return 1;
+    }
+    Workbook wb;
+    Sheet& sheet = *wb.sheets()[0];
+    for (const auto& [cell, entry] : sets) {
+        if (!typeInto(wb, sheet, cell, entry)) return 1;
+    }
+    // The formula goes into the first free column of row 1, so it reads like a typed formula.
+    const CellAddress at{0, sheet.maxCol + 1};
+    wb.setCell(sheet, at.r, at.c, CellRecord::ofFormula(text));
+    const Value v = wb.getValue(sheet, at.r, at.c);
+    std::printf("%s\t%s\n", kindName(v), valueText(v).c_str());
+    return 0;
+}
+
+}  // namespace cellora::cli

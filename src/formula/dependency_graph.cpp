@@ -1,0 +1,368 @@
+#include "formula/dependency_graph.h"
+
+#include <algorithm>
+#include <exception>
+
+#include "core/workbook.h"
+#include "formula/evaluator.h"
+#include "formula/registry.h"
+
+namespace cellora {
+
+template <typename T>
+void SmallSet<T>::insert(const T& x) {
+    if (big_) {
+        big_->insert(x);
+        return;
+    }
+    if (std::find(small_.begin(), small_.end(), x) != small_.end()) return;
+    small_.push_back(x);
+    if (small_.size() > Threshold) {
+        big_ = std::make_unique<std::unordered_set<T>>(small_.begin(), small_.end());
+        small_.clear();
+        small_.shrink_to_fit();
+    }
+}
+
+template <typename T>
+void SmallSet<T>::erase(const T& x) {
+    if (big_) {
+        big_->erase(x);
+        return;
+    }
+    auto it = std::find(small_.begin(), small_.end(), x);
+    if (it != small_.end()) {
+        *it = small_.back();
+        small_.pop_back();
+    }
+}
+
+template class SmallSet<GlobalKey>;
+template class SmallSet<const RangeDep*>;
+
+namespace {
+
+constexpr int MaxNameDepth = 8;
+constexpr int64_t DenseBlockLimit = 2048;
+enum : uint8_t { Unvisited = 0, InProgress = 1, Done = 2 };
+
+struct Collected {
+    struct Ref {
+        const Text* sheet;  // null when unqualified
+        int32_t r1, c1, r2, c2;
+    };
+    std::vector<Ref> refs;
+    std::vector<Text> names;
+    bool isVolatile = false;
+};
+
+void collectRefs(const FormulaNode& node, Collected& out) {
+    switch (node.kind) {
+        case NodeKind::Ref:
+            out.refs.push_back({node.sheet ? &*node.sheet : nullptr, node.a.r, node.a.c, node.a.r,
+                                node.a.c});
+            return;
+        case NodeKind::Range:
+            out.refs.push_back({node.sheet ? &*node.sheet : nullptr, std::min(node.a.r, node.b.r),
+                                std::min(node.a.c, node.b.c), std::max(node.a.r, node.b.r),
+                                std::max(node.a.c, node.b.c)});
+            return;
+        case NodeKind::Name: out.names.push_back(node.name); return;
+        case NodeKind::Call: {
+            const auto& registry = FunctionRegistry::instance();
+            const int32_t i = registry.find(node.name.view());
+            if (i >= 0 && registry.at(i).isVolatile) out.isVolatile = true;
+            for (const auto& child : node.children) collectRefs(child, out);
+            return;
+        }
+        case NodeKind::Unary:
+        case NodeKind::Percent:
+        case NodeKind::Binary:
+            for (const auto& child : node.children) collectRefs(child, out);
+            return;
+        default: return;
+    }
+}
+
+}  // namespace
+
+void DependencyGraph::registerCell(const Sheet& sheet, GlobalKey g, const CellRecord& rec) {
+    const FormulaAst& ast = rec.f->ast();
+    DepsEntry& entry = deps_[g];
+    entry = DepsEntry{};
+    if (!ast) return;
+
+    Collected found;
+    collectRefs(*ast, found);
+    // Names the formula uses are at depth 0, names those use at depth 1, and so on. The trees
+    // stay alive in the name cache while their references are read below.
+    std::vector<FormulaAst> nameTrees;
+    std::unordered_set<std::u16string> expanded;
+    std::vector<Text> level = std::move(found.names);
+    for (int depth = 0; depth <= MaxNameDepth && !level.empty(); ++depth) {
+        Collected next;
+        for (const Text& name : level) {
+            if (!expanded.insert(toLower(name.view())).second) continue;
+            const NameRecord* rec2 = wb_.getName(name.view(), &sheet);
+            if (!rec2) continue;
+            FormulaAst tree = wb_.nameAst(*rec2);
+            if (!tree) continue;
+            collectRefs(*tree, next);
+            nameTrees.push_back(std::move(tree));
+        }
+        found.refs.insert(found.refs.end(), next.refs.begin(), next.refs.end());
+        found.isVolatile = found.isVolatile || next.isVolatile;
+        level = std::move(next.names);
+    }
+
+    if (found.isVolatile) volatileSet_.insert(g);
+    for (const auto& ref : found.refs) {
+        const Sheet* target = ref.sheet ? wb_.sheetByName(ref.sheet->view()) : &sheet;
+        if (!target) continue;
+        if (ref.r1 == ref.r2 && ref.c1 == ref.c2) {
+            const GlobalKey p = globalKeyOf(target->id, cellKeyOf(ref.r1, ref.c1));
+            entry.pts.push_back(p);
+            pointDeps_[p].insert(g);
+            continue;
+        }
+        auto dep = std::make_unique<RangeDep>(RangeDep{g, target->id, ref.r1, ref.c1, ref.r2, ref.c2});
+        if (isTall(*dep)) {
+            tallRanges_[dep->sheet].insert(dep.get());
+        } else {
+            for (int32_t band = dep->r1 >> 6; band <= dep->r2 >> 6; ++band) {
+                rangeBuckets_[bucketKey(dep->sheet, band)].insert(dep.get());
+            }
+        }
+        entry.rngs.push_back(std::move(dep));
+    }
+}
+
+void DependencyGraph::unregisterCell(GlobalKey g) {
+    auto it = deps_.find(g);
+    if (it == deps_.end()) return;
+    volatileSet_.erase(g);
+    for (GlobalKey p : it->second.pts) {
+        auto pit = pointDeps_.find(p);
+        if (pit == pointDeps_.end()) continue;
+        pit->second.erase(g);
+        if (pit->second.empty()) pointDeps_.erase(pit);
+    }
+    for (const auto& dep : it->second.rngs) {
+        if (isTall(*dep)) {
+            auto tit = tallRanges_.find(dep->sheet);
+            if (tit == tallRanges_.end()) continue;
+            tit->second.erase(dep.get());
+            if (tit->second.empty()) tallRanges_.erase(tit);
+            continue;
+        }
+        for (int32_t band = dep->r1 >> 6; band <= dep->r2 >> 6; ++band) {
+            auto bit = rangeBuckets_.find(bucketKey(dep->sheet, band));
+            if (bit == rangeBuckets_.end()) continue;
+            bit->second.erase(dep.get());
+            if (bit->second.empty()) rangeBuckets_.erase(bit);
+        }
+    }
+    deps_.erase(it);
+}
+
+void DependencyGraph::rebuild() {
+    deps_.clear();
+    pointDeps_.clear();
+    rangeBuckets_.clear();
+    tallRanges_.clear();
+    volatileSet_.clear();
+    for (const Sheet* sheet : wb_.sheets()) {
+        sheet->cells.forEach([&](int32_t r, int32_t c, const CellRecord& rec) {
+            if (rec.hasFormula()) registerCell(*sheet, globalKeyOf(sheet->id, cellKeyOf(r, c)), rec);
+        });
+    }
+}
+
+void DependencyGraph::dependentsOf(GlobalKey g, const std::function<void(GlobalKey)>& visit) const {
+    if (auto it = pointDeps_.find(g); it != pointDeps_.end()) it->second.forEach(visit);
+    const int32_t sheet = sheetOfGlobal(g);
+    const CellKey k = cellOfGlobal(g);
+    const int32_t r = rowOfKey(k), c = colOfKey(k);
+    if (auto it = rangeBuckets_.find(bucketKey(sheet, r >> 6)); it != rangeBuckets_.end()) {
+        it->second.forEach([&](const RangeDep* d) {
+            if (d->contains(sheet, r, c)) visit(d->f);
+        });
+    }
+    if (auto it = tallRanges_.find(sheet); it != tallRanges_.end()) {
+        it->second.forEach([&](const RangeDep* d) {
+            if (d->contains(sheet, r, c)) visit(d->f);
+        });
+    }
+}
+
+void DependencyGraph::flush(std::vector<GlobalKey>& pending) {
+    if (fullRecalcPending) {
+        fullRecalcPending = false;
+        pending.clear();
+        recalcAll();
+        return;
+    }
+    if (pending.empty() && volatileSet_.empty()) return;
+    std::vector<GlobalKey> changed;
+    changed.swap(pending);
+    if (autoCalc) recalc(changed);
+}
+
+void DependencyGraph::recalc(const std::vector<GlobalKey>& changed) {
+    std::vector<GlobalKey> dirty, work;
+    std::unordered_set<GlobalKey> inDirty;
+    for (GlobalKey g : changed) {
+        if (deps_.count(g)) {
+            if (inDirty.insert(g).second) {
+                dirty.push_back(g);
+                work.push_back(g);
+            }
+        } else {
+            work.push_back(g);
+        }
+    }
+    for (GlobalKey g : volatileSet_) {
+        if (inDirty.insert(g).second) {
+            dirty.push_back(g);
+            work.push_back(g);
+        }
+    }
+    for (std::size_t i = 0; i < work.size(); ++i) {
+        dependentsOf(work[i], [&](GlobalKey d) {
+            if (inDirty.insert(d).second) {
+                dirty.push_back(d);
+                work.push_back(d);
+            }
+        });
+    }
+    evalDirty(dirty);
+}
+
+void DependencyGraph::recalcAll() {
+    std::vector<GlobalKey> dirty;
+    dirty.reserve(deps_.size());
+    for (const Sheet* sheet : wb_.sheets()) {
+        sheet->cells.forEach([&](int32_t r, int32_t c, const CellRecord& rec) {
+            if (rec.hasFormula()) dirty.push_back(globalKeyOf(sheet->id, cellKeyOf(r, c)));
+        });
+    }
+    evalDirty(dirty);
+    wb_.bumpDataVersion();
+}
+
+void DependencyGraph::dirtyPrecedents(GlobalKey k, const std::unordered_map<GlobalKey, uint8_t>& state,
+                                      const std::vector<GlobalKey>& dirty,
+                                      std::vector<GlobalKey>& out) {
+    out.clear();
+    auto it = deps_.find(k);
+    if (it == deps_.end()) return;
+    for (GlobalKey p : it->second.pts) {
+        if (state.count(p)) out.push_back(p);
+    }
+    for (const auto& d : it->second.rngs) {
+        const int64_t cells = (int64_t{d->r2} - d->r1 + 1) * (int64_t{d->c2} - d->c1 + 1);
+        if (cells <= DenseBlockLimit) {
+            for (int32_t r = d->r1; r <= d->r2; ++r) {
+                for (int32_t c = d->c1; c <= d->c2; ++c) {
+                    const GlobalKey p = globalKeyOf(d->sheet, cellKeyOf(r, c));
+                    if (state.count(p)) out.push_back(p);
+                }
+            }
+            continue;
+        }
+        if (!dirtyIndexBuilt_) {
+            dirtyBySheet_.clear();
+            for (GlobalKey g : dirty) {
+                const CellKey ck = cellOfGlobal(g);
+                // Column-major order lets one binary search find a column's run of rows.
+                dirtyBySheet_[sheetOfGlobal(g)].push_back(int64_t{colOfKey(ck)} * MaxRows + rowOfKey(ck));
+            }
+            for (auto& [id, keys] : dirtyBySheet_) std::sort(keys.begin(), keys.end());
+            dirtyIndexBuilt_ = true;
+        }
+        auto sit = dirtyBySheet_.find(d->sheet);
+        if (sit == dirtyBySheet_.end()) continue;
+        const auto& keys = sit->second;
+        for (int32_t c = d->c1; c <= d->c2; ++c) {
+            auto lo = std::lower_bound(keys.begin(), keys.end(), int64_t{c} * MaxRows + d->r1);
+            if (lo == keys.end()) break;
+            for (; lo != keys.end() && *lo <= int64_t{c} * MaxRows + d->r2; ++lo) {
+                out.push_back(globalKeyOf(d->sheet, cellKeyOf(static_cast<int32_t>(*lo % MaxRows),
+                                                                 static_cast<int32_t>(*lo / MaxRows))));
+            }
+            // Jump straight to the next column that has dirty cells.
+            if (lo == keys.end()) break;
+            const int32_t nextCol = static_cast<int32_t>(*lo / MaxRows);
+            if (nextCol > c + 1) c = nextCol - 1;
+        }
+    }
+}
+
+void DependencyGraph::evalDirty(const std::vector<GlobalKey>& dirty) {
+    std::unordered_map<GlobalKey, uint8_t> state;
+    state.reserve(dirty.size() * 2);
+    for (GlobalKey g : dirty) state.emplace(g, Unvisited);
+    dirtyIndexBuilt_ = false;
+    std::unordered_set<GlobalKey> circular;
+
+    struct Frame {
+        GlobalKey key;
+        std::vector<GlobalKey> precedents;
+        std::size_t next = 0;
+    };
+    std::vector<Frame> stack;
+    std::vector<GlobalKey> scratch;
+    auto push = [&](GlobalKey k) {
+        state[k] = InProgress;
+        dirtyPrecedents(k, state, dirty, scratch);
+        stack.push_back(Frame{k, scratch, 0});
+    };
+    for (GlobalKey start : dirty) {
+        if (state[start] != Unvisited) continue;
+        push(start);
+        while (!stack.empty()) {
+            Frame& top = stack.back();
+            if (top.next < top.precedents.size()) {
+                const GlobalKey p = top.precedents[top.next++];
+                const uint8_t s = state[p];
+                if (s == Unvisited) {
+                    push(p);
+                } else if (s == InProgress) {
+                    for (std::size_t i = stack.size(); i-- > 0;) {
+                        circular.insert(stack[i].key);
+                        if (stack[i].key == p) break;
+                    }
+                }
+                continue;
+            }
+            const GlobalKey k = top.key;
+            stack.pop_back();
+            state[k] = Done;
+            evalFormulaCell(k, circular.count(k) > 0);
+        }
+    }
+}
+
+void DependencyGraph::evalFormulaCell(GlobalKey g, bool circular) {
+    Sheet* sheet = wb_.sheetById(sheetOfGlobal(g));
+    if (!sheet) return;
+    const CellKey k = cellOfGlobal(g);
+    const int32_t r = rowOfKey(k), c = colOfKey(k);
+    const CellRecord* rec = sheet->get(r, c);
+    if (!rec || !rec->hasFormula()) return;
+    Value v;
+    if (circular) {
+        v = Value::error(ErrorCode::Circ);
+    } else if (const FormulaAst& ast = rec->f->ast(); !ast) {
+        v = Value::error(ErrorCode::Name);
+    } else {
+        try {
+            v = evaluateForCell(*ast, EvalContext{wb_, sheet, r, c});
+        } catch (const std::exception&) {
+            v = Value::error(ErrorCode::Value);
+        }
+    }
+    sheet->cells.storeComputedValue(r, c, std::move(v));
+}
+
+}  // namespace cellora

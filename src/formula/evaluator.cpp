@@ -1,0 +1,370 @@
+#include "formula/evaluator.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "core/coerce.h"
+#include "core/workbook.h"
+#include "formula/registry.h"
+
+namespace cellora {
+
+namespace {
+
+constexpr int32_t MaterializeRowCap = MaxRows;
+
+const Sheet* resolveSheet(const FormulaNode& node, const EvalContext& ctx) {
+    if (!node.sheet) return ctx.sheet;
+    return ctx.wb.sheetByName(node.sheet->view());
+}
+
+EvalValue rangeOf(const FormulaNode& node, const EvalContext& ctx) {
+    const Sheet* sheet = resolveSheet(node, ctx);
+    if (!sheet) return EvalValue::error(ErrorCode::Ref);
+    const RefEndpoint& b = node.kind == NodeKind::Range ? node.b : node.a;
+    return RangeValue{sheet, std::min(node.a.r, b.r), std::min(node.a.c, b.c),
+                      std::max(node.a.r, b.r), std::max(node.a.c, b.c)};
+}
+
+EvalValue evaluateName(const FormulaNode& node, const EvalContext& ctx, int depth, bool asArg);
+
+// A function argument. A reference to one cell stays a range of one cell, so functions that walk
+// ranges treat it as they treat a larger range (SUM(A1) skips text in A1, as files expect).
+EvalValue evaluateArg(const FormulaNode& node, const EvalContext& ctx, int depth) {
+    if (depth > MaxEvalDepth) return EvalValue::error(ErrorCode::Value);
+    if (node.kind == NodeKind::Ref) return rangeOf(node, ctx);
+    if (node.kind == NodeKind::Name) return evaluateName(node, ctx, depth, true);
+    return evaluateNode(node, ctx, depth);
+}
+
+EvalValue evaluateName(const FormulaNode& node, const EvalContext& ctx, int depth, bool asArg) {
+    const NameRecord* rec = ctx.wb.getName(node.name.view(), ctx.sheet);
+    if (!rec) return EvalValue::error(ErrorCode::Name);
+    // A name met again on its own path would only recurse to the depth limit.
+    if (ctx.state) {
+        auto& path = ctx.state->namePath;
+        if (std::find(path.begin(), path.end(), rec) != path.end()) {
+            return EvalValue::error(ErrorCode::Value);
+        }
+    }
+    FormulaAst ast = ctx.wb.nameAst(*rec);
+    if (!ast) return EvalValue::error(ErrorCode::Name);
+    if (ctx.state) ctx.state->namePath.push_back(rec);
+    EvalValue out = asArg ? evaluateArg(*ast, ctx, depth + 1) : evaluateNode(*ast, ctx, depth + 1);
+    if (ctx.state) ctx.state->namePath.pop_back();
+    return out;
+}
+
+EvalValue callFunction(const FormulaNode& node, const EvalContext& ctx, int depth) {
+    const auto& registry = FunctionRegistry::instance();
+    if (node.fn == -1) {
+        const int32_t found = registry.find(node.name.view());
+        node.fn = found < 0 ? -2 : found;
+    }
+    if (node.fn < 0) return EvalValue::error(ErrorCode::Name);
+    const FunctionSpec& spec = registry.at(node.fn);
+    const int argc = static_cast<int>(node.children.size());
+    if (argc < spec.min || (spec.max != Unbounded && argc > spec.max)) {
+        return EvalValue::error(ErrorCode::Value);
+    }
+    if (spec.lazy) return spec.lazy(LazyArgs(node.children, ctx, depth), ctx);
+    // Most calls have few arguments: keep them off the heap.
+    constexpr std::size_t Inline = 4;
+    if (node.children.size() <= Inline) {
+        EvalValue args[Inline];
+        for (std::size_t i = 0; i < node.children.size(); ++i) {
+            args[i] = evaluateArg(node.children[i], ctx, depth + 1);
+        }
+        return spec.fn(Args(args, node.children.size()), ctx);
+    }
+    std::vector<EvalValue> args;
+    args.reserve(node.children.size());
+    for (const auto& child : node.children) args.push_back(evaluateArg(child, ctx, depth + 1));
+    return spec.fn(args, ctx);
+}
+
+// Left-leaning chains (1+2+3+...) fold from the left without recursing down the spine.
+EvalValue evaluateBinary(const FormulaNode& node, const EvalContext& ctx, int depth) {
+    const FormulaNode* spine[16];
+    std::vector<const FormulaNode*> longSpine;
+    std::size_t n = 0;
+    const FormulaNode* left = &node;
+    while (left->kind == NodeKind::Binary) {
+        if (n < 16) {
+            spine[n] = left;
+        } else {
+            if (longSpine.empty()) longSpine.assign(spine, spine + 16);
+            longSpine.push_back(left);
+        }
+        ++n;
+        left = &left->children[0];
+    }
+    auto at = [&](std::size_t i) { return n <= 16 ? spine[i] : longSpine[i]; };
+    EvalValue acc = evaluateNode(*left, ctx, depth + 1);
+    for (std::size_t i = n; i-- > 0;) {
+        const FormulaNode* b = at(i);
+        EvalValue rhs = evaluateNode(b->children[1], ctx, depth + 1);
+        acc = arrayOp(b->op, acc, rhs, ctx);
+    }
+    return acc;
+}
+
+Value negate(const Value& v) {
+    auto n = toNumber(v);
+    if (!n.ok()) return Value::error(*n.error);
+    return Value::number(-n.value);
+}
+
+Value percent(const Value& v) {
+    auto n = toNumber(v);
+    if (!n.ok()) return Value::error(*n.error);
+    return Value::number(n.value / 100);
+}
+
+// x + y and x - y keep 15 significant digits, so 0.1 + 0.2 is exactly 0.3.
+double roundSum(double r, double x, double y) {
+    if (r == 0 || !std::isfinite(r)) return r;
+    // Integers well inside the exact range need no rounding; this is the common case.
+    if (x == std::trunc(x) && y == std::trunc(y) && std::fabs(r) < 9e15) return r;
+    return roundToSignificant(r, 15);
+}
+
+}  // namespace
+
+Value cellValue(const Sheet& sheet, int32_t r, int32_t c) {
+    const CellRecord* rec = sheet.get(r, c);
+    return rec ? rec->v : Value();
+}
+
+EvalValue evaluateNode(const FormulaNode& node, const EvalContext& ctx, int depth) {
+    if (depth > MaxEvalDepth) return EvalValue::error(ErrorCode::Value);
+    switch (node.kind) {
+        case NodeKind::Num:
+            return EvalValue::number(node.num);
+        case NodeKind::Str:
+            return Value::text(node.str);
+        case NodeKind::Bool:
+            return Value::logical(node.logical);
+        case NodeKind::Err:
+            return EvalValue::error(node.error);
+        case NodeKind::Missing:
+            return Value();
+        case NodeKind::Ref: {
+            const Sheet* sheet = resolveSheet(node, ctx);
+            if (!sheet) return EvalValue::error(ErrorCode::Ref);
+            return cellValue(*sheet, node.a.r, node.a.c);
+        }
+        case NodeKind::Range:
+            return rangeOf(node, ctx);
+        case NodeKind::Name:
+            return evaluateName(node, ctx, depth, false);
+        case NodeKind::Unary: {
+            EvalValue x = evaluateNode(node.children[0], ctx, depth + 1);
+            if (node.op == Op::Plus) return x;
+            if (x.isScalar()) return negate(x.scalar());
+            return mapValue(x, ctx, negate);
+        }
+        case NodeKind::Percent: {
+            EvalValue x = evaluateNode(node.children[0], ctx, depth + 1);
+            if (x.isScalar()) return percent(x.scalar());
+            return mapValue(x, ctx, percent);
+        }
+        case NodeKind::Binary:
+            return evaluateBinary(node, ctx, depth);
+        case NodeKind::Call:
+            return callFunction(node, ctx, depth);
+    }
+    return EvalValue::error(ErrorCode::Value);
+}
+
+Value evaluateForCell(const FormulaNode& node, const EvalContext& ctx) {
+    EvalState state;
+    EvalContext local{ctx.wb, ctx.sheet, ctx.row, ctx.col, ctx.state ? ctx.state : &state};
+    EvalValue v = evaluateNode(node, local, 0);
+    Value out = v.isScalar() ? std::move(v.scalar()) : intersectValue(v, local);
+    if (out.isBlank()) return Value::number(0);
+    return out;
+}
+
+Value scalarOp(Op op, const Value& a, const Value& b) {
+    if (a.isError()) return a;
+    if (b.isError()) return b;
+    switch (op) {
+        case Op::Plus:
+        case Op::Minus:
+        case Op::Times:
+        case Op::Divide:
+        case Op::Power: {
+            auto x = toNumber(a);
+            if (!x.ok()) return Value::error(*x.error);
+            auto y = toNumber(b);
+            if (!y.ok()) return Value::error(*y.error);
+            switch (op) {
+                case Op::Plus:
+                    return Value::number(roundSum(x.value + y.value, x.value, y.value));
+                case Op::Minus:
+                    return Value::number(roundSum(x.value - y.value, x.value, y.value));
+                case Op::Times:
+                    return Value::number(x.value * y.value);
+                case Op::Divide:
+                    if (y.value == 0) return Value::error(ErrorCode::Div0);
+                    return Value::number(x.value / y.value);
+                default: {
+                    if (x.value == 0 && y.value == 0) return Value::error(ErrorCode::Num);
+                    if (x.value == 0 && y.value < 0) return Value::error(ErrorCode::Div0);
+                    const double r = std::pow(x.value, y.value);
+                    if (!std::isfinite(r)) return Value::error(ErrorCode::Num);
+                    return Value::number(r);
+                }
+            }
+        }
+        case Op::Concat: {
+            auto x = toText(a);
+            if (!x.ok()) return Value::error(*x.error);
+            auto y = toText(b);
+            if (!y.ok()) return Value::error(*y.error);
+            std::u16string joined;
+            joined.reserve(x.value.size() + y.value.size());
+            joined.append(x.value.view());
+            joined.append(y.value.view());
+            return Value::text(joined);
+        }
+        default: {
+            const int c = compareValues(a, b);
+            switch (op) {
+                case Op::Eq:
+                    return Value::logical(c == 0);
+                case Op::Ne:
+                    return Value::logical(c != 0);
+                case Op::Lt:
+                    return Value::logical(c < 0);
+                case Op::Gt:
+                    return Value::logical(c > 0);
+                case Op::Le:
+                    return Value::logical(c <= 0);
+                default:
+                    return Value::logical(c >= 0);
+            }
+        }
+    }
+}
+
+EvalValue arrayOp(Op op, const EvalValue& a, const EvalValue& b, const EvalContext& ctx) {
+    if (a.isScalar() && b.isScalar()) return scalarOp(op, a.scalar(), b.scalar());
+    if ((a.isRange() && a.range().area() > MaxOperandCells) ||
+        (b.isRange() && b.range().area() > MaxOperandCells)) {
+        return EvalValue::error(ErrorCode::Value);
+    }
+    auto materialize = [](const EvalValue& v) -> ArrayRef {
+        if (v.isRange()) return materializeRange(v.range());
+        if (v.isArray()) return rangeRows(v);
+        return nullptr;
+    };
+    ArrayRef x = materialize(a), y = materialize(b);
+    auto is1x1 = [](const ArrayRef& m) { return m && m->rows == 1 && m->cols == 1; };
+    if (x && y) {
+        if (is1x1(x)) {
+            const Value left = x->at(0, 0);
+            return mapValue(b, ctx, [&](const Value& e) { return scalarOp(op, left, e); });
+        }
+        if (is1x1(y)) {
+            const Value right = y->at(0, 0);
+            return mapValue(a, ctx, [&](const Value& e) { return scalarOp(op, e, right); });
+        }
+        auto out = std::make_shared<ArrayValue>();
+        out->rows = std::max(x->rows, y->rows);
+        out->cols = std::max(x->cols, y->cols);
+        out->cells.reserve(static_cast<std::size_t>(out->rows) * out->cols);
+        auto pick = [](const ArrayValue& m, int32_t i, int32_t j) -> const Value* {
+            const int32_t r = m.rows == 1 ? 0 : i;
+            const int32_t c = m.cols == 1 ? 0 : j;
+            if (r >= m.rows || c >= m.cols) return nullptr;
+            return &m.at(r, c);
+        };
+        for (int32_t i = 0; i < out->rows; ++i) {
+            for (int32_t j = 0; j < out->cols; ++j) {
+                const Value* l = pick(*x, i, j);
+                const Value* r = pick(*y, i, j);
+                out->cells.push_back(l && r ? scalarOp(op, *l, *r) : Value::error(ErrorCode::NA));
+            }
+        }
+        return ArrayRef(std::move(out));
+    }
+    const bool leftCompound = x != nullptr;
+    const ArrayValue& m = leftCompound ? *x : *y;
+    const Value& other = leftCompound ? b.scalar() : a.scalar();
+    if (m.rows == 1 && m.cols == 1) {
+        return leftCompound ? scalarOp(op, m.at(0, 0), other) : scalarOp(op, other, m.at(0, 0));
+    }
+    auto out = std::make_shared<ArrayValue>();
+    out->rows = m.rows;
+    out->cols = m.cols;
+    out->cells.reserve(m.cells.size());
+    for (const Value& e : m.cells) {
+        out->cells.push_back(leftCompound ? scalarOp(op, e, other) : scalarOp(op, other, e));
+    }
+    return ArrayRef(std::move(out));
+}
+
+RangeValue clipToUsed(const RangeValue& r) {
+    RangeValue out = r;
+    if (!r.sheet) return out;
+    out.r2 = std::min(r.r2, std::max(r.r1, r.sheet->maxRow));
+    out.c2 = std::min(r.c2, std::max(r.c1, r.sheet->maxCol));
+    return out;
+}
+
+ArrayRef materializeRange(const RangeValue& r) {
+    auto out = std::make_shared<ArrayValue>();
+    out->rows = static_cast<int32_t>(std::min<int64_t>(r.rows(), MaterializeRowCap));
+    out->cols = static_cast<int32_t>(std::min<int64_t>(r.cols(), MaxCols));
+    out->cells.resize(static_cast<std::size_t>(out->rows) * out->cols);
+    if (r.sheet && r.sheet->maxRow >= r.r1 && r.sheet->maxCol >= r.c1) {
+        const Rect used{r.r1, r.c1, std::min(r.r1 + out->rows - 1, r.sheet->maxRow),
+                        std::min(r.c1 + out->cols - 1, r.sheet->maxCol)};
+        r.sheet->cells.forEachInRect(used, [&](int32_t row, int32_t col, const CellRecord& rec) {
+            out->cells[static_cast<std::size_t>(row - r.r1) * out->cols + (col - r.c1)] = rec.v;
+        });
+    }
+    return out;
+}
+
+ArrayRef rangeRows(const EvalValue& v) {
+    if (v.isArray()) return v.arrayRef();  // arrays are immutable: share the rows
+    if (v.isRange()) return materializeRange(clipToUsed(v.range()));
+    auto out = std::make_shared<ArrayValue>();
+    out->rows = 1;
+    out->cols = 1;
+    out->cells.push_back(v.scalar());
+    return out;
+}
+
+Value intersectValue(const EvalValue& v, const EvalContext& ctx) {
+    if (v.isScalar()) return v.scalar();
+    if (v.isArray()) {
+        const ArrayValue& a = v.array();
+        return a.cells.empty() ? Value() : a.cells.front();
+    }
+    const RangeValue& r = v.range();
+    if (r.r1 == r.r2 && r.c1 == r.c2) return cellValue(*r.sheet, r.r1, r.c1);
+    if (r.c1 == r.c2 && ctx.row >= r.r1 && ctx.row <= r.r2)
+        return cellValue(*r.sheet, ctx.row, r.c1);
+    if (r.r1 == r.r2 && ctx.col >= r.c1 && ctx.col <= r.c2)
+        return cellValue(*r.sheet, r.r1, ctx.col);
+    return Value::error(ErrorCode::Value);
+}
+
+EvalValue mapValue(const EvalValue& v, const EvalContext&,
+                   const std::function<Value(const Value&)>& f) {
+    if (v.isScalar()) return f(v.scalar());
+    ArrayRef rows = rangeRows(v);
+    if (rows->rows == 1 && rows->cols == 1) return f(rows->at(0, 0));
+    auto out = std::make_shared<ArrayValue>();
+    out->rows = rows->rows;
+    out->cols = rows->cols;
+    out->cells.reserve(rows->cells.size());
+    for (const Value& e : rows->cells) out->cells.push_back(f(e));
+    return ArrayRef(std::move(out));
+}
+
+}  // namespace cellora

@@ -1,0 +1,7 @@
+#include "formula/args.h"
+
+namespace cellora {
+
+std::span<const FunctionSpec> informationFunctions() { return {}; }
+
+}  // namespace cellora

@@ -1,0 +1,161 @@
+#include "formula/rewrite.h"
+
+#include <string>
+
+#include "core/address.h"
+#include "core/text.h"
+
+namespace cellora {
+
+namespace {
+
+bool isAsciiLetter(char16_t c) {
+    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
+}
+bool isDigit(char16_t c) {
+    return c >= '0' && c <= '9';
+}
+
+std::size_t skipWhile(std::u16string_view s, std::size_t i, bool (*pred)(char16_t)) {
+    while (i < s.size() && pred(s[i])) ++i;
+    return i;
+}
+
+bool isPlainIdentifier(std::u16string_view s) {
+    if (s.empty() || !(isAsciiLetter(s[0]) || s[0] == '_')) return false;
+    for (char16_t c : s) {
+        if (!(isAsciiLetter(c) || isDigit(c) || c == '_' || c == '.')) return false;
+    }
+    return true;
+}
+
+// One to three letters, then digits: ‘Q1’, ‘XFE1’ (even past the sheet's edge).
+bool looksLikeCell(std::u16string_view s) {
+    std::size_t letters = skipWhile(s, 0, isAsciiLetter);
+    if (letters == 0 || letters > 3) return false;
+    std::size_t digits = skipWhile(s, letters, isDigit);
+    return digits > letters && digits == s.size();
+}
+
+// R, optional digits, C, optional digits, in either case: ‘RC’, ‘r1c2’, ‘R2C’.
+bool looksLikeR1C1(std::u16string_view s) {
+    if (s.empty() || (s[0] != 'R' && s[0] != 'r')) return false;
+    std::size_t i = skipWhile(s, 1, isDigit);
+    if (i >= s.size() || (s[i] != 'C' && s[i] != 'c')) return false;
+    return skipWhile(s, i + 1, isDigit) == s.size();
+}
+
+std::u16string rowNumber(int32_t r) {
+    return asciiToU16(std::to_string(int64_t{r} + 1));
+}
+
+std::u16string endpointText(const RefEndpoint& e) {
+    return cellText(e.r, e.c, e.absR, e.absC);
+}
+
+std::u16string columnText(const RefEndpoint& e) {
+    std::u16string out(e.absC ? u"$" : u"");
+    out += columnLetters(e.c);
+    return out;
+}
+
+std::u16string rowText(const RefEndpoint& e) {
+    std::u16string out(e.absR ? u"$" : u"");
+    out += rowNumber(e.r);
+    return out;
+}
+
+// Shifts the relative parts; false when the endpoint leaves the sheet.
+bool shift(RefEndpoint& e, Whole whole, int32_t dRows, int32_t dCols) {
+    int64_t r = e.r, c = e.c;
+    if (!e.absR && whole != Whole::Col) r += dRows;
+    if (!e.absC && whole != Whole::Row) c += dCols;
+    if (r < 0 || r >= MaxRows || c < 0 || c >= MaxCols) return false;
+    e.r = static_cast<int32_t>(r);
+    e.c = static_cast<int32_t>(c);
+    return true;
+}
+
+}  // namespace
+
+std::u16string quoteSheetName(std::u16string_view name) {
+    if (isPlainIdentifier(name) && !looksLikeCell(name) && !looksLikeR1C1(name)) {
+        return std::u16string(name);
+    }
+    std::u16string out = u"'";
+    for (char16_t c : name) {
+        if (c == '\'') out += u'\'';
+        out += c;
+    }
+    out += u'\'';
+    return out;
+}
+
+std::u16string refText(const RefEndpoint& a, const std::optional<RefEndpoint>& b, Whole whole) {
+    const RefEndpoint& second = b ? *b : a;
+    switch (whole) {
+        case Whole::Col:
+            return columnText(a) + u":" + columnText(second);
+        case Whole::Row:
+            return rowText(a) + u":" + rowText(second);
+        case Whole::None:
+            break;
+    }
+    if (!b) return endpointText(a);
+    return endpointText(a) + u":" + endpointText(*b);
+}
+
+std::u16string rewriteRefs(std::u16string_view text, const RefCallback& callback) {
+    std::u16string out;
+    out.reserve(text.size() + 8);
+    for (const FormulaToken& t : tokenizeFormula(text)) {
+        if (t.kind != TokenKind::Ref) {
+            out.append(text.substr(t.start, t.end - t.start));
+            continue;
+        }
+        auto result = callback(t.sheet, t.range.a, t.range.b, t.range.whole);
+        if (!result) {
+            out += u"#REF!";
+            continue;
+        }
+        const std::optional<std::u16string>& sheet = result->sheet ? result->sheet : t.sheet;
+        if (sheet) {
+            out += quoteSheetName(*sheet);
+            out += u'!';
+        }
+        out += refText(result->a, result->b, t.range.whole);
+    }
+    return out;
+}
+
+std::u16string relocateFormula(std::u16string_view text, int32_t dRows, int32_t dCols) {
+    if (dRows == 0 && dCols == 0) return std::u16string(text);
+    return rewriteRefs(
+        text,
+        [&](const std::optional<std::u16string>&, const RefEndpoint& a,
+            const std::optional<RefEndpoint>& b, Whole whole) -> std::optional<RefRewrite> {
+            RefRewrite moved{a, b, std::nullopt};
+            if (!shift(moved.a, whole, dRows, dCols)) return std::nullopt;
+            if (moved.b && !shift(*moved.b, whole, dRows, dCols)) return std::nullopt;
+            return moved;
+        });
+}
+
+std::u16string renameSheetRefs(std::u16string_view text, std::u16string_view oldName,
+                               std::u16string_view newName) {
+    std::u16string out;
+    out.reserve(text.size() + 8);
+    const std::u16string prefix = quoteSheetName(newName) + u"!";
+    for (const FormulaToken& t : tokenizeFormula(text)) {
+        auto written = text.substr(t.start, t.end - t.start);
+        if (t.kind == TokenKind::Ref && t.sheet && equalsIgnoreCase(*t.sheet, oldName)) {
+            out += prefix;
+            out.append(written.substr(written.rfind(u'!') + 1));
+        } else {
+            out.append(written);
+        }
+    }
+    return out;
+}
+
+}  // namespace cellora

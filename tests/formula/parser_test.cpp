@@ -1,0 +1,265 @@
+#include "formula/parser.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+
+#include "core/address.h"
+#include "core/coerce.h"
+#include "formula/rewrite.h"
+
+using namespace cellora;
+
+namespace {
+
+const char* opName(Op op) {
+    switch (op) {
+        case Op::Plus:
+            return "+";
+        case Op::Minus:
+            return "-";
+        case Op::Times:
+            return "*";
+        case Op::Divide:
+            return "/";
+        case Op::Power:
+            return "^";
+        case Op::Concat:
+            return "&";
+        case Op::Eq:
+            return "=";
+        case Op::Ne:
+            return "<>";
+        case Op::Lt:
+            return "<";
+        case Op::Gt:
+            return ">";
+        case Op::Le:
+            return "<=";
+        case Op::Ge:
+            return ">=";
+    }
+    return "?";
+}
+
+// The tree as an S-expression: operators prefix, calls as NAME(args), "_" for a missing argument.
+std::string dump(const FormulaNode& n) {
+    auto sheet = [&] { return n.sheet ? toUtf8(n.sheet->view()) + "!" : std::string(); };
+    switch (n.kind) {
+        case NodeKind::Num:
+            return toUtf8(numberText(n.num));
+        case NodeKind::Str:
+            return "\"" + toUtf8(n.str.view()) + "\"";
+        case NodeKind::Bool:
+            return n.logical ? "TRUE" : "FALSE";
+        case NodeKind::Err:
+            return toUtf8(errorText(n.error));
+        case NodeKind::Missing:
+            return "_";
+        case NodeKind::Ref:
+            return sheet() + toUtf8(refText(n.a));
+        case NodeKind::Range:
+            return sheet() + toUtf8(refText(n.a, n.b, n.whole));
+        case NodeKind::Name:
+            return toUtf8(n.name.view());
+        case NodeKind::Unary:
+            return std::string("(") + opName(n.op) + " " + dump(n.children[0]) + ")";
+        case NodeKind::Percent:
+            return "(% " + dump(n.children[0]) + ")";
+        case NodeKind::Binary:
+            return std::string("(") + opName(n.op) + " " + dump(n.children[0]) + " " +
+                   dump(n.children[1]) + ")";
+        case NodeKind::Call: {
+            std::string out = toUtf8(n.name.view()) + "(";
+            for (std::size_t i = 0; i < n.children.size(); ++i) {
+                out += (i ? ", " : "") + dump(n.children[i]);
+            }
+            return out + ")";
+        }
+    }
+    return "?";
+}
+
+std::string dump(std::string_view formula) {
+    return dump(*parseFormula(fromUtf8(formula)));
+}
+
+// The message of the syntax error, or "" when the formula parses.
+std::string syntaxError(std::u16string_view formula) {
+    try {
+        parseFormula(formula);
+    } catch (const FormulaSyntaxError& e) {
+        return toUtf8(e.message());
+    }
+    return "";
+}
+
+// `out` followed by n copies of `piece`.
+std::u16string repeat(std::u16string_view piece, int n, std::u16string out = {}) {
+    for (int i = 0; i < n; ++i) out += piece;
+    return out;
+}
+
+}  // namespace
+
+TEST(Parser, PrecedenceAndShape) {
+    struct Case {
+        const char* formula;
+        const char* tree;
+    };
+    const Case cases[] = {
+        {"1+2*3", "(+ 1 (* 2 3))"},
+        {"(1+2)*3", "(* (+ 1 2) 3)"},
+        {"2^3^2", "(^ (^ 2 3) 2)"},
+        {"-2^2", "(^ (- 2) 2)"},
+        {"-50%", "(- (% 50))"},
+        {"10%%", "(% (% 10))"},
+        {"1-2-3", "(- (- 1 2) 3)"},
+        {"1&2=\"12\"", "(= (& 1 2) \"12\")"},
+        {"1=2<>3<=4", "(<= (<> (= 1 2) 3) 4)"},
+        {"1+2&3*4^5>6", "(> (& (+ 1 2) (* 3 (^ 4 5))) 6)"},
+        {"1/2*3", "(* (/ 1 2) 3)"},
+        {"--A1", "(- (- A1))"},
+        {"+-1", "(+ (- 1))"},
+        {"2*-3", "(* 2 (- 3))"},
+        {"A1%", "(% A1)"},
+        {" 1 +\n2 ", "(+ 1 2)"},
+        {"SUM(1,,2)", "SUM(1, _, 2)"},
+        {"SUM()", "SUM()"},
+        {"SUM(1,)", "SUM(1, _)"},
+        {"F(,)", "F(_, _)"},
+        {"f(;1)", "F(_, 1)"},
+        {"IF(A1>0,\"a\"\"b\",FALSE)", "IF((> A1 0), \"a\"b\", FALSE)"},
+        {"sum(a1:a3)", "SUM(A1:A3)"},
+        {"A1 : B2", "A1:B2"},
+        {"Sheet1!A1:Sheet2!B2", "Sheet1!A1:B2"},
+        {"'My Sheet'!$A:A", "My Sheet!$A:A"},
+        {"1:$3", "1:$3"},
+        {"#n/a", "#N/A"},
+        {"true", "TRUE"},
+        {"Rate?*2", "(* Rate? 2)"},
+        {"\\Tax", "\\Tax"},
+        {"1.5e3+.25", "(+ 1500 0.25)"},
+        {"Données!A1+données", "(+ Données!A1 données)"},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(dump(c.formula), c.tree) << c.formula;
+    }
+}
+
+TEST(Parser, NodeFields) {
+    auto call = parseFormula(u"sum(a1:a3)");
+    ASSERT_EQ(call->kind, NodeKind::Call);
+    EXPECT_EQ(call->name.view(), u"SUM");
+    EXPECT_EQ(call->fn, -1);
+    ASSERT_EQ(call->children.size(), 1u);
+    const FormulaNode& range = call->children[0];
+    EXPECT_EQ(range.kind, NodeKind::Range);
+    EXPECT_EQ(range.a, (RefEndpoint{0, 0, false, false}));
+    EXPECT_EQ(range.b, (RefEndpoint{2, 0, false, false}));
+    EXPECT_EQ(range.whole, Whole::None);
+    EXPECT_FALSE(range.sheet.has_value());
+
+    auto ref = parseFormula(u"'Bob''s'!$B$2");
+    EXPECT_EQ(ref->kind, NodeKind::Ref);
+    EXPECT_EQ(ref->sheet->view(), u"Bob's");
+    EXPECT_EQ(ref->a, (RefEndpoint{1, 1, true, true}));
+
+    auto column = parseFormula(u"C:C");
+    EXPECT_EQ(column->whole, Whole::Col);
+    EXPECT_EQ(column->b, (RefEndpoint{MaxRows - 1, 2, true, false}));
+
+    EXPECT_EQ(parseFormula(u"#DIV/0!")->error, ErrorCode::Div0);
+    EXPECT_EQ(parseFormula(u"1e400")->num, INFINITY);
+    EXPECT_EQ(parseFormula(u"1e-400")->num, 0.0);
+    EXPECT_EQ(parseFormula(u"0.1")->num, 0.1);
+}
+
+TEST(Parser, Errors) {
+    struct Case {
+        const char* formula;
+        const char* message;
+    };
+    const Case cases[] = {
+        {"", "Empty formula"},           {"   ", "Empty formula"},
+        {"1+", "Unexpected end"},        {"-", "Unexpected end"},
+        {"(", "Unexpected end"},         {"(1", "Missing )"},
+        {"(1 2)", "Missing )"},          {"SUM(1", "Missing )"},
+        {"SUM(", "Missing )"},           {"SUM(1,", "Missing )"},
+        {"1 2", "Unexpected 2"},         {")", "Unexpected )"},
+        {"SUM(1 2)", "Unexpected 2"},    {"A1:B2:C3", "Unexpected :"},
+        {"A1:B", "Unexpected :"},        {"1,2", "Unexpected ,"},
+        {"1;2", "Unexpected ,"},         {"\"abc", "Unexpected \"abc"},
+        {"1&\"abc", "Unexpected \"abc"}, {"1 \"x\"", "Unexpected x"},
+        {"*1", "Unexpected *"},          {"=1", "Unexpected ="},
+        {"1+%", "Unexpected %"},         {"1+#FOO", "Unexpected #"},
+        {"SUM (A1)", "Unexpected ("},    {"Sheet1!XFE1", "Unexpected !"},
+        {"SUM(1))", "Unexpected )"},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(syntaxError(fromUtf8(c.formula)), c.message) << c.formula;
+    }
+}
+
+TEST(Parser, ErrorTextsInBothEncodings) {
+    try {
+        parseFormula(u"1+¬");
+        FAIL() << "expected a syntax error";
+    } catch (const FormulaSyntaxError& e) {
+        EXPECT_EQ(e.message(), u"Unexpected ¬");
+        EXPECT_STREQ(e.what(), "Unexpected \xC2\xAC");
+    }
+}
+
+TEST(Parser, ValidateFormulaRaisesInputErrors) {
+    EXPECT_NO_THROW(validateFormula(u"SUM(A1:B2)*2"));
+    try {
+        validateFormula(u"SUM(1");
+        FAIL() << "expected an input error";
+    } catch (const FormulaInputError& e) {
+        EXPECT_EQ(e.message(), u"Missing )");
+    }
+    EXPECT_THROW(validateFormula(repeat(u"(", 5000) + u"1"), FormulaInputError);
+}
+
+// The formula itself is level 1, so 499 wrappers reach level 500 and the 500th is one too many.
+TEST(Parser, NestingLimit) {
+    const char* tooDeep = "Formula is nested too deeply";
+    struct Case {
+        const char16_t* open;
+        const char16_t* close;
+    };
+    const Case wrappers[] = {
+        {u"(", u")"},     // parentheses
+        {u"-", u""},      // unary signs
+        {u"SUM(", u")"},  // function arguments
+    };
+    for (const auto& w : wrappers) {
+        auto wrapped = [&](int n) { return repeat(w.open, n) + u"1" + repeat(w.close, n); };
+        EXPECT_EQ(syntaxError(wrapped(499)), "") << toUtf8(w.open);
+        EXPECT_EQ(syntaxError(wrapped(500)), tooDeep) << toUtf8(w.open);
+    }
+    // Every "%" is a level too, so a percent chain cannot grow the tree without bound.
+    EXPECT_EQ(syntaxError(repeat(u"%", 499, u"1")), "");
+    EXPECT_EQ(syntaxError(repeat(u"%", 500, u"1")), tooDeep);
+    // Right operands nest: in 1^(1^(…)) each "^" and each "(" adds a level.
+    EXPECT_EQ(syntaxError(repeat(u"1^(", 249) + repeat(u")", 249, u"1")), "");
+    EXPECT_EQ(syntaxError(repeat(u"1^(", 250) + repeat(u")", 250, u"1")), tooDeep);
+    // Far past the limit the parser stops early instead of exhausting its stack.
+    EXPECT_EQ(syntaxError(repeat(u"(", 20000)), tooDeep);
+    EXPECT_EQ(syntaxError(repeat(u"-", 20000) + u"1"), tooDeep);
+    EXPECT_EQ(syntaxError(repeat(u"%", 20000, u"1")), tooDeep);
+}
+
+TEST(Parser, BinaryOperatorLimit) {
+    auto chain = [](int ops) { return repeat(u"+1", ops, u"1"); };
+    EXPECT_EQ(syntaxError(chain(2000)), "");
+    EXPECT_EQ(syntaxError(chain(2001)), "Formula is too long");
+    EXPECT_EQ(syntaxError(chain(20000)), "Formula is too long");
+    // The count is per formula, not per level.
+    EXPECT_EQ(syntaxError(std::u16string(u"SUM(") + chain(1000) + u"," + chain(1001) + u")"),
+              "Formula is too long");
+    // Unary signs and percent are not binary operators.
+    EXPECT_EQ(syntaxError(repeat(u"+-1%", 2000, u"-1%")), "");
+}
