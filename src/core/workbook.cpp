@@ -16,7 +16,16 @@ std::u16string nameKey(std::u16string_view name, std::optional<int32_t> scope) {
     return key + toLower(name);
 }
 
-Workbook::Workbook() : graph_(std::make_unique<DependencyGraph>(*this)) { addSheet(u"Sheet1"); }
+namespace {
+uint64_t nextWorkbookSerial() {
+    static uint64_t serial = 0;
+    return ++serial;
+}
+}  // namespace
+
+Workbook::Workbook() : serial_(nextWorkbookSerial()), graph_(std::make_unique<DependencyGraph>(*this)) {
+    addSheet(u"Sheet1");
+}
 
 Workbook::~Workbook() = default;
 

@@ -82,8 +82,14 @@ public:
     // The raw write used by setCell and by undo: no journal, no queue.
     void putRaw(Sheet& sheet, CellKey k, std::optional<CellRecord> rec);
 
-    // Counters.
+    // Counters. Caches of derived data (lookup indexes, rule statistics) key on these.
+    // A serial unique to this workbook in the process, never reused.
+    uint64_t serial() const noexcept { return serial_; }
     uint64_t dataVersion() const noexcept { return dataVersion_; }
+    // Rises at the start of every ordered evaluation: formula values may change there without a
+    // cell write (volatile functions), so a cache of cell values is good for one pass at most.
+    uint64_t calcGeneration() const noexcept { return calcGeneration_; }
+    void bumpCalcGeneration() noexcept { ++calcGeneration_; }
     void bumpDataVersion() noexcept { ++dataVersion_; }
     int64_t takeRuleId() noexcept { return nextRuleId_++; }
     int64_t nextRuleId() const noexcept { return nextRuleId_; }
@@ -123,7 +129,9 @@ private:
     std::unordered_map<std::u16string, std::size_t> nameIndex_;
     mutable std::unordered_map<std::u16string, FormulaAst> nameAstCache_;
     int64_t nextRuleId_ = 1;
+    uint64_t serial_;
     uint64_t dataVersion_ = 0;
+    uint64_t calcGeneration_ = 0;
     std::unique_ptr<Transaction> tx_;
     std::vector<GlobalKey> pending_;
     std::unordered_set<int32_t> boundsStale_;

@@ -299,6 +299,7 @@ void DependencyGraph::dirtyPrecedents(GlobalKey k, const std::unordered_map<Glob
 }
 
 void DependencyGraph::evalDirty(const std::vector<GlobalKey>& dirty) {
+    wb_.bumpCalcGeneration();
     std::unordered_map<GlobalKey, uint8_t> state;
     state.reserve(dirty.size() * 2);
     for (GlobalKey g : dirty) state.emplace(g, Unvisited);
