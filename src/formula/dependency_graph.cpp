@@ -5,6 +5,7 @@
 
 #include "core/workbook.h"
 #include "formula/evaluator.h"
+#include "formula/key_index.h"
 #include "formula/registry.h"
 
 namespace cellora {
@@ -210,31 +211,22 @@ void DependencyGraph::flush(std::vector<GlobalKey>& pending) {
 
 void DependencyGraph::recalc(const std::vector<GlobalKey>& changed) {
     std::vector<GlobalKey> dirty, work;
-    std::unordered_set<GlobalKey> inDirty;
-    for (GlobalKey g : changed) {
-        if (deps_.count(g)) {
-            if (inDirty.insert(g).second) {
-                dirty.push_back(g);
-                work.push_back(g);
-            }
-        } else {
-            work.push_back(g);
-        }
-    }
-    for (GlobalKey g : volatileSet_) {
-        if (inDirty.insert(g).second) {
+    KeyIndex inDirty(changed.size() + volatileSet_.size());
+    auto addDirty = [&](GlobalKey g) {
+        if (inDirty.insert(g, static_cast<uint32_t>(dirty.size())) == dirty.size()) {
             dirty.push_back(g);
             work.push_back(g);
         }
+    };
+    for (GlobalKey g : changed) {
+        if (deps_.count(g)) {
+            addDirty(g);
+        } else {
+            work.push_back(g);  // a changed constant is a source of change, not a cell to evaluate
+        }
     }
-    for (std::size_t i = 0; i < work.size(); ++i) {
-        dependentsOf(work[i], [&](GlobalKey d) {
-            if (inDirty.insert(d).second) {
-                dirty.push_back(d);
-                work.push_back(d);
-            }
-        });
-    }
+    for (GlobalKey g : volatileSet_) addDirty(g);
+    for (std::size_t i = 0; i < work.size(); ++i) dependentsOf(work[i], addDirty);
     evalDirty(dirty);
 }
 
@@ -250,32 +242,32 @@ void DependencyGraph::recalcAll() {
     wb_.bumpDataVersion();
 }
 
-void DependencyGraph::dirtyPrecedents(GlobalKey k, const std::unordered_map<GlobalKey, uint8_t>& state,
+void DependencyGraph::dirtyPrecedents(GlobalKey k, const KeyIndex& index,
                                       const std::vector<GlobalKey>& dirty,
-                                      std::vector<GlobalKey>& out) {
-    out.clear();
+                                      std::vector<uint32_t>& out) {
     auto it = deps_.find(k);
     if (it == deps_.end()) return;
     for (GlobalKey p : it->second.pts) {
-        if (state.count(p)) out.push_back(p);
+        if (uint32_t i = index.find(p); i != KeyIndex::None) out.push_back(i);
     }
     for (const auto& d : it->second.rngs) {
         const int64_t cells = (int64_t{d->r2} - d->r1 + 1) * (int64_t{d->c2} - d->c1 + 1);
         if (cells <= DenseBlockLimit) {
             for (int32_t r = d->r1; r <= d->r2; ++r) {
                 for (int32_t c = d->c1; c <= d->c2; ++c) {
-                    const GlobalKey p = globalKeyOf(d->sheet, cellKeyOf(r, c));
-                    if (state.count(p)) out.push_back(p);
+                    const uint32_t i = index.find(globalKeyOf(d->sheet, cellKeyOf(r, c)));
+                    if (i != KeyIndex::None) out.push_back(i);
                 }
             }
             continue;
         }
         if (!dirtyIndexBuilt_) {
             dirtyBySheet_.clear();
-            for (GlobalKey g : dirty) {
-                const CellKey ck = cellOfGlobal(g);
+            for (uint32_t i = 0; i < dirty.size(); ++i) {
+                const CellKey ck = cellOfGlobal(dirty[i]);
                 // Column-major order lets one binary search find a column's run of rows.
-                dirtyBySheet_[sheetOfGlobal(g)].push_back(int64_t{colOfKey(ck)} * MaxRows + rowOfKey(ck));
+                dirtyBySheet_[sheetOfGlobal(dirty[i])].push_back(
+                    {int64_t{colOfKey(ck)} * MaxRows + rowOfKey(ck), i});
             }
             for (auto& [id, keys] : dirtyBySheet_) std::sort(keys.begin(), keys.end());
             dirtyIndexBuilt_ = true;
@@ -284,15 +276,12 @@ void DependencyGraph::dirtyPrecedents(GlobalKey k, const std::unordered_map<Glob
         if (sit == dirtyBySheet_.end()) continue;
         const auto& keys = sit->second;
         for (int32_t c = d->c1; c <= d->c2; ++c) {
-            auto lo = std::lower_bound(keys.begin(), keys.end(), int64_t{c} * MaxRows + d->r1);
+            const int64_t first = int64_t{c} * MaxRows + d->r1, last = int64_t{c} * MaxRows + d->r2;
+            auto lo = std::lower_bound(keys.begin(), keys.end(), std::pair<int64_t, uint32_t>{first, 0});
+            for (; lo != keys.end() && lo->first <= last; ++lo) out.push_back(lo->second);
             if (lo == keys.end()) break;
-            for (; lo != keys.end() && *lo <= int64_t{c} * MaxRows + d->r2; ++lo) {
-                out.push_back(globalKeyOf(d->sheet, cellKeyOf(static_cast<int32_t>(*lo % MaxRows),
-                                                                 static_cast<int32_t>(*lo / MaxRows))));
-            }
             // Jump straight to the next column that has dirty cells.
-            if (lo == keys.end()) break;
-            const int32_t nextCol = static_cast<int32_t>(*lo / MaxRows);
+            const int32_t nextCol = static_cast<int32_t>(lo->first / MaxRows);
             if (nextCol > c + 1) c = nextCol - 1;
         }
     }
@@ -300,52 +289,55 @@ void DependencyGraph::dirtyPrecedents(GlobalKey k, const std::unordered_map<Glob
 
 void DependencyGraph::evalDirty(const std::vector<GlobalKey>& dirty) {
     wb_.bumpCalcGeneration();
-    std::unordered_map<GlobalKey, uint8_t> state;
-    state.reserve(dirty.size() * 2);
-    for (GlobalKey g : dirty) state.emplace(g, Unvisited);
+    KeyIndex index(dirty.size());
+    for (uint32_t i = 0; i < dirty.size(); ++i) index.insert(dirty[i], i);
+    std::vector<uint8_t> state(dirty.size(), Unvisited);
+    std::vector<bool> circular(dirty.size(), false);
     dirtyIndexBuilt_ = false;
-    std::unordered_set<GlobalKey> circular;
 
+    // Each frame's precedents live in one shared buffer, popped with the frame.
     struct Frame {
-        GlobalKey key;
-        std::vector<GlobalKey> precedents;
-        std::size_t next = 0;
+        uint32_t pos;
+        std::size_t begin, end, next;
     };
     std::vector<Frame> stack;
-    std::vector<GlobalKey> scratch;
-    auto push = [&](GlobalKey k) {
-        state[k] = InProgress;
-        dirtyPrecedents(k, state, dirty, scratch);
-        stack.push_back(Frame{k, scratch, 0});
+    std::vector<uint32_t> precedents;
+    auto push = [&](uint32_t pos) {
+        state[pos] = InProgress;
+        const std::size_t begin = precedents.size();
+        dirtyPrecedents(dirty[pos], index, dirty, precedents);
+        stack.push_back(Frame{pos, begin, precedents.size(), begin});
     };
-    for (GlobalKey start : dirty) {
+    for (uint32_t start = 0; start < dirty.size(); ++start) {
         if (state[start] != Unvisited) continue;
         push(start);
         while (!stack.empty()) {
             Frame& top = stack.back();
-            if (top.next < top.precedents.size()) {
-                const GlobalKey p = top.precedents[top.next++];
-                const uint8_t s = state[p];
-                if (s == Unvisited) {
+            if (top.next < top.end) {
+                const uint32_t p = precedents[top.next++];
+                if (state[p] == Unvisited) {
                     push(p);
-                } else if (s == InProgress) {
+                } else if (state[p] == InProgress) {
                     for (std::size_t i = stack.size(); i-- > 0;) {
-                        circular.insert(stack[i].key);
-                        if (stack[i].key == p) break;
+                        circular[stack[i].pos] = true;
+                        if (stack[i].pos == p) break;
                     }
                 }
                 continue;
             }
-            const GlobalKey k = top.key;
+            const uint32_t pos = top.pos;
+            precedents.resize(top.begin);
             stack.pop_back();
-            state[k] = Done;
-            evalFormulaCell(k, circular.count(k) > 0);
+            state[pos] = Done;
+            evalFormulaCell(dirty[pos], circular[pos]);
         }
     }
 }
 
 void DependencyGraph::evalFormulaCell(GlobalKey g, bool circular) {
-    Sheet* sheet = wb_.sheetById(sheetOfGlobal(g));
+    const int32_t sheetId = sheetOfGlobal(g);
+    if (!lastSheet_ || lastSheet_->id != sheetId) lastSheet_ = wb_.sheetById(sheetId);
+    Sheet* sheet = lastSheet_;
     if (!sheet) return;
     const CellKey k = cellOfGlobal(g);
     const int32_t r = rowOfKey(k), c = colOfKey(k);

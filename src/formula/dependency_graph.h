@@ -16,6 +16,7 @@
 
 namespace cellora {
 
+class KeyIndex;
 class Workbook;
 class Sheet;
 struct CellRecord;
@@ -82,8 +83,9 @@ private:
     static int64_t bucketKey(int32_t sheet, int32_t band) noexcept {
         return int64_t{sheet} * 65536 + band;
     }
-    void dirtyPrecedents(GlobalKey k, const std::unordered_map<GlobalKey, uint8_t>& state,
-                         const std::vector<GlobalKey>& dirty, std::vector<GlobalKey>& out);
+    // Appends the positions in `dirty` of the dirty cells that formula k reads.
+    void dirtyPrecedents(GlobalKey k, const KeyIndex& index, const std::vector<GlobalKey>& dirty,
+                         std::vector<uint32_t>& out);
 
     Workbook& wb_;
     std::unordered_map<GlobalKey, DepsEntry> deps_;
@@ -93,8 +95,9 @@ private:
     std::unordered_set<GlobalKey> volatileSet_;
     // Dirty cells per sheet, sorted by column then row: built once per ordered evaluation to
     // find the dirty cells inside large blocks without scanning the whole dirty set each time.
-    std::unordered_map<int32_t, std::vector<CellKey>> dirtyBySheet_;
+    std::unordered_map<int32_t, std::vector<std::pair<int64_t, uint32_t>>> dirtyBySheet_;
     bool dirtyIndexBuilt_ = false;
+    Sheet* lastSheet_ = nullptr;
 };
 
 }  // namespace cellora

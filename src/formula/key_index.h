@@ -1,0 +1,71 @@
+#pragma once
+// An open-addressing map from cell keys to small integers, for the recalculation passes that
+// touch every dirty formula several times: a node-based map would allocate once per key.
+
+#include <cstdint>
+#include <vector>
+
+#include "core/address.h"
+
+namespace cellora {
+
+class KeyIndex {
+public:
+    static constexpr uint32_t None = UINT32_MAX;
+
+    explicit KeyIndex(std::size_t expected = 16) { reset(expected); }
+
+    void reset(std::size_t expected) {
+        std::size_t cap = 16;
+        while (cap < expected * 2) cap <<= 1;
+        keys_.assign(cap, Empty);
+        values_.assign(cap, None);
+        size_ = 0;
+    }
+    // The value stored for k, or None.
+    uint32_t find(GlobalKey k) const noexcept {
+        for (std::size_t i = slot(k);; i = (i + 1) & (keys_.size() - 1)) {
+            if (keys_[i] == k) return values_[i];
+            if (keys_[i] == Empty) return None;
+        }
+    }
+    bool contains(GlobalKey k) const noexcept { return find(k) != None; }
+    // Inserts k with v unless present; returns the value now stored.
+    uint32_t insert(GlobalKey k, uint32_t v) {
+        if ((size_ + 1) * 2 > keys_.size()) grow();
+        for (std::size_t i = slot(k);; i = (i + 1) & (keys_.size() - 1)) {
+            if (keys_[i] == k) return values_[i];
+            if (keys_[i] == Empty) {
+                keys_[i] = k;
+                values_[i] = v;
+                ++size_;
+                return v;
+            }
+        }
+    }
+    std::size_t size() const noexcept { return size_; }
+
+private:
+    static constexpr GlobalKey Empty = -1;
+    std::size_t slot(GlobalKey k) const noexcept {
+        uint64_t h = static_cast<uint64_t>(k) * 0x9E3779B97F4A7C15ull;
+        return static_cast<std::size_t>(h >> 20) & (keys_.size() - 1);
+    }
+    void grow() {
+        std::vector<GlobalKey> oldKeys;
+        std::vector<uint32_t> oldValues;
+        oldKeys.swap(keys_);
+        oldValues.swap(values_);
+        keys_.assign(oldKeys.size() * 2, Empty);
+        values_.assign(oldKeys.size() * 2, None);
+        size_ = 0;
+        for (std::size_t i = 0; i < oldKeys.size(); ++i) {
+            if (oldKeys[i] != Empty) insert(oldKeys[i], oldValues[i]);
+        }
+    }
+    std::vector<GlobalKey> keys_;
+    std::vector<uint32_t> values_;
+    std::size_t size_ = 0;
+};
+
+}  // namespace cellora

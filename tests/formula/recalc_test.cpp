@@ -1,0 +1,167 @@
+#include <gtest/gtest.h>
+
+#include "formula/dependency_graph.h"
+#include "tests/formula/eval_harness.h"
+
+using namespace cellora;
+using namespace cellora::testing;
+
+namespace {
+
+struct Book {
+    Workbook wb;
+    Sheet& s = *wb.sheets()[0];
+    void set(const char16_t* cell, Value v) { put(wb, {cell, std::move(v)}); }
+    void formula(const char16_t* cell, const char16_t* f) { put(wb, fml(cell, f)); }
+    Value at(const char16_t* cell) {
+        auto a = parseCellText(cell);
+        return wb.getValue(s, a->r, a->c);
+    }
+};
+
+}  // namespace
+
+TEST(Recalc, DependentsInOrder) {
+    Book b;
+    b.set(u"A1", Value::number(1));
+    b.formula(u"B1", u"A1+1");
+    b.formula(u"C1", u"SUM(A1:B1)");
+    EXPECT_EQ(b.at(u"C1"), Value::number(3));
+    b.set(u"A1", Value::number(5));
+    EXPECT_EQ(b.at(u"B1"), Value::number(6));
+    EXPECT_EQ(b.at(u"C1"), Value::number(11));
+}
+
+TEST(Recalc, RangeIndexFindsDependents) {
+    Book b;
+    b.formula(u"C1", u"SUM(A:A)");
+    b.formula(u"C2", u"SUM(A1:A100)");
+    b.formula(u"C3", u"SUM(A200:B300)");
+    b.set(u"A500000", Value::number(7));
+    EXPECT_EQ(b.at(u"C1"), Value::number(7));
+    b.set(u"A64", Value::number(2));  // band 1
+    EXPECT_EQ(b.at(u"C1"), Value::number(9));
+    EXPECT_EQ(b.at(u"C2"), Value::number(2));
+    b.set(u"B250", Value::number(4));
+    EXPECT_EQ(b.at(u"C3"), Value::number(4));
+    b.set(u"C250", Value::number(4));  // outside the block's columns
+    EXPECT_EQ(b.at(u"C3"), Value::number(4));
+
+    std::vector<GlobalKey> found;
+    b.wb.graph().dependentsOf(globalKeyOf(b.s.id, cellKeyOf(10, 0)),
+                              [&](GlobalKey g) { found.push_back(g); });
+    std::sort(found.begin(), found.end());
+    const std::vector<GlobalKey> want = {globalKeyOf(b.s.id, cellKeyOf(0, 2)),
+                                         globalKeyOf(b.s.id, cellKeyOf(1, 2))};
+    EXPECT_EQ(found, want);
+}
+
+TEST(Recalc, CyclesAndWhatReadsThem) {
+    Book b;
+    b.formula(u"A1", u"B1");
+    b.formula(u"B1", u"A1");
+    b.formula(u"C1", u"A1+1");
+    b.formula(u"D1", u"IFERROR(A1,0)");
+    b.formula(u"E1", u"E1+1");
+    EXPECT_EQ(b.at(u"A1"), Value::error(ErrorCode::Circ));
+    EXPECT_EQ(b.at(u"B1"), Value::error(ErrorCode::Circ));
+    EXPECT_EQ(b.at(u"C1"), Value::error(ErrorCode::Circ));
+    EXPECT_EQ(b.at(u"D1"), Value::number(0));
+    EXPECT_EQ(b.at(u"E1"), Value::error(ErrorCode::Circ));
+    b.set(u"B1", Value::number(7));  // breaking the cycle revives its members
+    EXPECT_EQ(b.at(u"A1"), Value::number(7));
+    EXPECT_EQ(b.at(u"C1"), Value::number(8));
+    EXPECT_EQ(b.at(u"D1"), Value::number(7));
+}
+
+TEST(Recalc, LongChainsDoNotExhaustTheStack) {
+    Book b;
+    constexpr int N = 100000;
+    // Written bottom-up, so the ordering walk has to descend the whole chain at once.
+    for (int r = N - 1; r >= 1; --r) {
+        std::u16string f = cellText(r - 1, 0);
+        f += u"+1";
+        b.wb.putRaw(b.s, cellKeyOf(r, 0), CellRecord::ofFormula(f));
+    }
+    b.wb.putRaw(b.s, cellKeyOf(0, 0), CellRecord::ofValue(Value::number(1)));
+    b.wb.recalcAll();
+    EXPECT_EQ(b.wb.getValue(b.s, N - 1, 0), Value::number(N));
+    b.wb.setValue(b.s, 0, 0, Value::number(10));
+    EXPECT_EQ(b.wb.getValue(b.s, N - 1, 0), Value::number(N + 9));
+}
+
+TEST(Recalc, VolatileCellsRecalculateOnEveryPass) {
+    Book b;
+    b.formula(u"A1", u"RAND()");
+    const Value first = b.at(u"A1");
+    b.set(u"Z9", Value::number(1));  // an unrelated edit
+    EXPECT_NE(b.at(u"A1"), first);
+    b.wb.setName(u"Noise", u"RAND()");
+    b.formula(u"B1", u"Noise*0+1");
+    b.formula(u"C1", u"B1");
+    EXPECT_EQ(b.at(u"C1"), Value::number(1));
+}
+
+TEST(Recalc, ManualMode) {
+    Book b;
+    b.set(u"A1", Value::number(1));
+    b.formula(u"B1", u"A1+1");
+    b.wb.setAutoCalc(false);
+    b.set(u"A1", Value::number(5));
+    EXPECT_EQ(b.at(u"B1"), Value::number(2));
+    b.formula(u"C1", u"A1*3");
+    EXPECT_TRUE(b.at(u"C1").isBlank());
+    b.wb.recalcAll();  // Calculate Now
+    EXPECT_EQ(b.at(u"B1"), Value::number(6));
+    EXPECT_EQ(b.at(u"C1"), Value::number(15));
+    b.set(u"A1", Value::number(0));
+    b.wb.setAutoCalc(true);
+    EXPECT_EQ(b.at(u"B1"), Value::number(1));
+}
+
+TEST(Recalc, NamesAreFollowedToDepthEight) {
+    Book b;
+    b.set(u"B1", Value::number(1));
+    b.wb.setName(u"Rate", u"Sheet1!$B$1");
+    b.formula(u"C1", u"Rate*2");
+    b.set(u"B1", Value::number(4));
+    EXPECT_EQ(b.at(u"C1"), Value::number(8));
+
+    // Step1 -> Step2 -> ... -> Step9 -> $D$1 is followed; one more step is not.
+    for (int i = 1; i <= 9; ++i) {
+        std::u16string next = i < 9 ? u"Step" + asciiToU16(std::to_string(i + 1)) : u"Sheet1!$D$1";
+        b.wb.setName(u"Step" + asciiToU16(std::to_string(i)), next);
+    }
+    for (int i = 1; i <= 10; ++i) {
+        std::u16string next = i < 10 ? u"Jump" + asciiToU16(std::to_string(i + 1)) : u"Sheet1!$E$1";
+        b.wb.setName(u"Jump" + asciiToU16(std::to_string(i)), next);
+    }
+    b.formula(u"F1", u"Step1");
+    b.formula(u"G1", u"Jump1");
+    b.set(u"D1", Value::number(3));
+    b.set(u"E1", Value::number(3));
+    EXPECT_EQ(b.at(u"F1"), Value::number(3));
+    EXPECT_EQ(b.at(u"G1"), Value::number(0));  // not a precedent: waits for a full recalculation
+    b.wb.recalcAll();
+    EXPECT_EQ(b.at(u"G1"), Value::number(3));
+}
+
+TEST(Recalc, UnparsableFormulasShowNameError) {
+    Book b;
+    b.wb.putRaw(b.s, cellKeyOf(0, 0), CellRecord::ofFormula(u"1+"));
+    b.wb.recalcAll();
+    EXPECT_EQ(b.at(u"A1"), Value::error(ErrorCode::Name));
+}
+
+TEST(Recalc, ReplacingAFormulaDropsItsOldPrecedents) {
+    Book b;
+    b.formula(u"B1", u"A1*2");
+    b.formula(u"B1", u"C1*2");
+    b.set(u"A1", Value::number(5));
+    EXPECT_EQ(b.at(u"B1"), Value::number(0));
+    b.set(u"C1", Value::number(5));
+    EXPECT_EQ(b.at(u"B1"), Value::number(10));
+    b.set(u"B1", Value::number(1));  // a constant now
+    b.set(u"C1", Value::number(6));
+    EXPECT_EQ(b.at(u"B1"), Value::number(1));
+}
