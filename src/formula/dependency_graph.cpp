@@ -89,8 +89,18 @@ void collectRefs(const FormulaNode& node, Collected& out) {
 
 void DependencyGraph::registerCell(const Sheet& sheet, GlobalKey g, const CellRecord& rec) {
     const FormulaAst& ast = rec.f->ast();
-    DepsEntry& entry = deps_[g];
-    entry = DepsEntry{};
+    uint32_t slot = depsIndex_.find(g);
+    if (slot == KeyIndex::None) {
+        if (freeEntries_.empty()) {
+            slot = static_cast<uint32_t>(entries_.size());
+            entries_.emplace_back();
+        } else {
+            slot = freeEntries_.back();
+            freeEntries_.pop_back();
+        }
+        depsIndex_.insert(g, slot);
+    }
+    entries_[slot] = DepsEntry{};
     if (!ast) return;
 
     Collected found;
@@ -117,6 +127,7 @@ void DependencyGraph::registerCell(const Sheet& sheet, GlobalKey g, const CellRe
     }
 
     if (found.isVolatile) volatileSet_.insert(g);
+    DepsEntry& entry = entries_[slot];
     for (const auto& ref : found.refs) {
         const Sheet* target = ref.sheet ? wb_.sheetByName(ref.sheet->view()) : &sheet;
         if (!target) continue;
@@ -139,16 +150,17 @@ void DependencyGraph::registerCell(const Sheet& sheet, GlobalKey g, const CellRe
 }
 
 void DependencyGraph::unregisterCell(GlobalKey g) {
-    auto it = deps_.find(g);
-    if (it == deps_.end()) return;
+    const uint32_t slot = depsIndex_.find(g);
+    if (slot == KeyIndex::None) return;
+    DepsEntry& entry = entries_[slot];
     volatileSet_.erase(g);
-    for (GlobalKey p : it->second.pts) {
+    for (GlobalKey p : entry.pts) {
         auto pit = pointDeps_.find(p);
         if (pit == pointDeps_.end()) continue;
         pit->second.erase(g);
         if (pit->second.empty()) pointDeps_.erase(pit);
     }
-    for (const auto& dep : it->second.rngs) {
+    for (const auto& dep : entry.rngs) {
         if (isTall(*dep)) {
             auto tit = tallRanges_.find(dep->sheet);
             if (tit == tallRanges_.end()) continue;
@@ -163,11 +175,15 @@ void DependencyGraph::unregisterCell(GlobalKey g) {
             if (bit->second.empty()) rangeBuckets_.erase(bit);
         }
     }
-    deps_.erase(it);
+    entry = DepsEntry{};
+    depsIndex_.erase(g);
+    freeEntries_.push_back(slot);
 }
 
 void DependencyGraph::rebuild() {
-    deps_.clear();
+    depsIndex_.clear();
+    entries_.clear();
+    freeEntries_.clear();
     pointDeps_.clear();
     rangeBuckets_.clear();
     tallRanges_.clear();
@@ -219,7 +235,7 @@ void DependencyGraph::recalc(const std::vector<GlobalKey>& changed) {
         }
     };
     for (GlobalKey g : changed) {
-        if (deps_.count(g)) {
+        if (depsIndex_.contains(g)) {
             addDirty(g);
         } else {
             work.push_back(g);  // a changed constant is a source of change, not a cell to evaluate
@@ -232,7 +248,7 @@ void DependencyGraph::recalc(const std::vector<GlobalKey>& changed) {
 
 void DependencyGraph::recalcAll() {
     std::vector<GlobalKey> dirty;
-    dirty.reserve(deps_.size());
+    dirty.reserve(depsIndex_.size());
     for (const Sheet* sheet : wb_.sheets()) {
         sheet->cells.forEach([&](int32_t r, int32_t c, const CellRecord& rec) {
             if (rec.hasFormula()) dirty.push_back(globalKeyOf(sheet->id, cellKeyOf(r, c)));
@@ -245,12 +261,12 @@ void DependencyGraph::recalcAll() {
 void DependencyGraph::dirtyPrecedents(GlobalKey k, const KeyIndex& index,
                                       const std::vector<GlobalKey>& dirty,
                                       std::vector<uint32_t>& out) {
-    auto it = deps_.find(k);
-    if (it == deps_.end()) return;
-    for (GlobalKey p : it->second.pts) {
+    const DepsEntry* entry = entryOf(k);
+    if (!entry) return;
+    for (GlobalKey p : entry->pts) {
         if (uint32_t i = index.find(p); i != KeyIndex::None) out.push_back(i);
     }
-    for (const auto& d : it->second.rngs) {
+    for (const auto& d : entry->rngs) {
         const int64_t cells = (int64_t{d->r2} - d->r1 + 1) * (int64_t{d->c2} - d->c1 + 1);
         if (cells <= DenseBlockLimit) {
             for (int32_t r = d->r1; r <= d->r2; ++r) {

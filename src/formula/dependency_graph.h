@@ -13,10 +13,10 @@
 #include <vector>
 
 #include "core/address.h"
+#include "formula/key_index.h"
 
 namespace cellora {
 
-class KeyIndex;
 class Workbook;
 class Sheet;
 struct CellRecord;
@@ -72,7 +72,7 @@ public:
     bool fullRecalcPending = false;
     bool autoCalc = true;
     bool hasVolatile() const noexcept { return !volatileSet_.empty(); }
-    std::size_t formulaCount() const noexcept { return deps_.size(); }
+    std::size_t formulaCount() const noexcept { return depsIndex_.size(); }
 
 private:
     struct DepsEntry {
@@ -88,7 +88,15 @@ private:
                          std::vector<uint32_t>& out);
 
     Workbook& wb_;
-    std::unordered_map<GlobalKey, DepsEntry> deps_;
+    const DepsEntry* entryOf(GlobalKey g) const noexcept {
+        const uint32_t i = depsIndex_.find(g);
+        return i == KeyIndex::None ? nullptr : &entries_[i];
+    }
+
+    // One entry per registered formula, found through a flat index; freed slots are reused.
+    KeyIndex depsIndex_;
+    std::vector<DepsEntry> entries_;
+    std::vector<uint32_t> freeEntries_;
     std::unordered_map<GlobalKey, SmallSet<GlobalKey>> pointDeps_;
     std::unordered_map<int64_t, SmallSet<const RangeDep*>> rangeBuckets_;
     std::unordered_map<int32_t, SmallSet<const RangeDep*>> tallRanges_;
