@@ -102,6 +102,40 @@ void BM_SnapshotCopy(benchmark::State& state) {
 }
 BENCHMARK(BM_SnapshotCopy)->Unit(benchmark::kMicrosecond);
 
+// An undo snapshot of a 1,000,000-cell workbook: the time to take it and the memory it holds
+// while the cells stay unchanged, then after one cell in every page has been rewritten.
+void BM_WorkbookSnapshot(benchmark::State& state) {
+    Workbook wb;
+    fill(wb);
+    for (auto _ : state) {
+        const std::size_t before = heapInUse();
+        auto snap = wb.snapshot();
+        state.counters["bytes_held"] = static_cast<double>(heapInUse() - before);
+        benchmark::DoNotOptimize(snap.get());
+    }
+}
+BENCHMARK(BM_WorkbookSnapshot)->Unit(benchmark::kMicrosecond);
+
+void BM_SnapshotThenRewriteEveryPage(benchmark::State& state) {
+    Workbook wb;
+    fill(wb);
+    Sheet& s = *wb.sheets()[0];
+    for (auto _ : state) {
+        state.PauseTiming();
+        auto snap = wb.snapshot();
+        const std::size_t before = heapInUse();
+        state.ResumeTiming();
+        for (int r = 0; r < Rows; r += 64) {
+            for (int c = 0; c < Cols; ++c) wb.putRaw(s, cellKeyOf(r, c), CellRecord::ofValue(Value::number(-1)));
+        }
+        state.PauseTiming();
+        state.counters["bytes_copied_on_write"] = static_cast<double>(heapInUse() - before);
+        snap.reset();
+        state.ResumeTiming();
+    }
+}
+BENCHMARK(BM_SnapshotThenRewriteEveryPage)->Iterations(3)->Unit(benchmark::kMillisecond);
+
 }  // namespace
 
 BENCHMARK_MAIN();

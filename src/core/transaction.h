@@ -8,6 +8,7 @@
 
 #include "core/address.h"
 #include "core/cell_record.h"
+#include "core/history.h"
 
 namespace cellora {
 
@@ -20,6 +21,9 @@ struct Transaction {
     std::unordered_map<GlobalKey, std::size_t> journalIndex;
     int32_t sheetId = 0;
     std::optional<Rect> rect;
+    // The workbook as it was when the outermost transaction opened, when a snapshot entry was
+    // asked for.
+    std::shared_ptr<WorkbookSnapshot> meta;
 
     void record(GlobalKey g, const CellRecord* old, int32_t sheet, int32_t r, int32_t c) {
         if (journalIndex.emplace(g, journal.size()).second) {

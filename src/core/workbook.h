@@ -95,10 +95,28 @@ public:
     int64_t nextRuleId() const noexcept { return nextRuleId_; }
     void setNextRuleId(int64_t id) noexcept { nextRuleId_ = id; }
 
-    // The open transaction, if any.
+    // Transactions: every user change is one labelled bracket and at most one undo entry.
+    // Writes inside are journalled and recalculation waits for the outermost commit.
     Transaction* transaction() noexcept { return tx_.get(); }
-    void setTransaction(std::unique_ptr<Transaction> tx) { tx_ = std::move(tx); }
-    std::unique_ptr<Transaction> takeTransaction() { return std::move(tx_); }
+    void begin(std::u16string_view label, bool snapshot = false);
+    void commit();
+    // Runs the action inside a transaction and commits whether it returns or throws.
+    template <typename Action>
+    auto transact(std::u16string_view label, Action&& action, bool snapshot = false);
+
+    // History.
+    void pushUndo(UndoEntry entry);
+    bool canUndo() const noexcept { return !undoStack_.empty(); }
+    bool canRedo() const noexcept { return !redoStack_.empty(); }
+    std::optional<std::u16string> undoLabel() const;
+    std::optional<std::u16string> redoLabel() const;
+    // Apply the top entry; the entry's label, sheet and area tell the view where to look.
+    std::optional<UndoInfo> undo();
+    std::optional<UndoInfo> redo();
+    void clearHistory();
+    const std::vector<UndoEntry>& undoStack() const noexcept { return undoStack_; }
+    std::shared_ptr<WorkbookSnapshot> snapshot() const;
+    void restore(const WorkbookSnapshot& s);
 
     // Recalculation. Writes queue their cells; flush runs what is due unless a transaction is
     // open. Callers that change formulas wholesale rebuild the index and recalculate fully.
@@ -132,11 +150,28 @@ private:
     uint64_t serial_;
     uint64_t dataVersion_ = 0;
     uint64_t calcGeneration_ = 0;
+    void swap(UndoEntry& entry);
+    void notifyChange() {
+        if (onChange) onChange();
+    }
+
     std::unique_ptr<Transaction> tx_;
+    std::vector<UndoEntry> undoStack_;
+    std::vector<UndoEntry> redoStack_;
     std::vector<GlobalKey> pending_;
     std::unordered_set<int32_t> boundsStale_;
     std::unique_ptr<DependencyGraph> graph_;
 };
+
+template <typename Action>
+auto Workbook::transact(std::u16string_view label, Action&& action, bool snapshot) {
+    begin(label, snapshot);
+    struct Closer {
+        Workbook& wb;
+        ~Closer() { wb.commit(); }
+    } closer{*this};
+    return action();
+}
 
 // Sheet names.
 std::u16string truncateUnits(std::u16string_view text, std::size_t n);
