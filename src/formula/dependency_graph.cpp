@@ -39,7 +39,7 @@ void SmallSet<T>::erase(const T& x) {
 }
 
 template class SmallSet<GlobalKey>;
-template class SmallSet<const RangeDep*>;
+template class SmallSet<DependencyGraph::RangeGroup*>;
 
 namespace {
 
@@ -137,16 +137,59 @@ void DependencyGraph::registerCell(const Sheet& sheet, GlobalKey g, const CellRe
             pointDeps_[p].insert(g);
             continue;
         }
-        auto dep = std::make_unique<RangeDep>(RangeDep{g, target->id, ref.r1, ref.c1, ref.r2, ref.c2});
-        if (isTall(*dep)) {
-            tallRanges_[dep->sheet].insert(dep.get());
+        RangeGroup* group = addReader(RangeDep{target->id, ref.r1, ref.c1, ref.r2, ref.c2}, g);
+        if (std::find(entry.rngs.begin(), entry.rngs.end(), group) == entry.rngs.end()) {
+            entry.rngs.push_back(group);
+        }
+    }
+}
+
+DependencyGraph::RangeGroup* DependencyGraph::addReader(const RangeDep& block, GlobalKey g) {
+    auto& slot = groups_[BlockKey{block.sheet, block.r1, block.c1, block.r2, block.c2}];
+    if (!slot) {
+        slot = std::make_unique<RangeGroup>(RangeGroup{block, {}});
+        RangeGroup* group = slot.get();
+        if (!isTall(block)) {
+            for (int32_t band = block.r1 >> 6; band <= block.r2 >> 6; ++band) {
+                rangeBuckets_[bucketKey(block.sheet, band)].insert(group);
+            }
+        } else if (block.c2 - block.c1 >= WideColumns) {
+            tallRanges_[block.sheet].wide.insert(group);
         } else {
-            for (int32_t band = dep->r1 >> 6; band <= dep->r2 >> 6; ++band) {
-                rangeBuckets_[bucketKey(dep->sheet, band)].insert(dep.get());
+            TallIndex& tall = tallRanges_[block.sheet];
+            for (int32_t c = block.c1; c <= block.c2; ++c) tall.byColumn[c].insert(group);
+        }
+    }
+    slot->formulas.insert(g);
+    return slot.get();
+}
+
+void DependencyGraph::dropReader(RangeGroup* group, GlobalKey g) {
+    group->formulas.erase(g);
+    if (!group->formulas.empty()) return;
+    const RangeDep& block = group->block;
+    if (!isTall(block)) {
+        for (int32_t band = block.r1 >> 6; band <= block.r2 >> 6; ++band) {
+            auto it = rangeBuckets_.find(bucketKey(block.sheet, band));
+            if (it == rangeBuckets_.end()) continue;
+            it->second.erase(group);
+            if (it->second.empty()) rangeBuckets_.erase(it);
+        }
+    } else if (auto it = tallRanges_.find(block.sheet); it != tallRanges_.end()) {
+        TallIndex& tall = it->second;
+        if (block.c2 - block.c1 >= WideColumns) {
+            tall.wide.erase(group);
+        } else {
+            for (int32_t c = block.c1; c <= block.c2; ++c) {
+                auto col = tall.byColumn.find(c);
+                if (col == tall.byColumn.end()) continue;
+                col->second.erase(group);
+                if (col->second.empty()) tall.byColumn.erase(col);
             }
         }
-        entry.rngs.push_back(std::move(dep));
+        if (tall.wide.empty() && tall.byColumn.empty()) tallRanges_.erase(it);
     }
+    groups_.erase(BlockKey{block.sheet, block.r1, block.c1, block.r2, block.c2});
 }
 
 void DependencyGraph::unregisterCell(GlobalKey g) {
@@ -160,21 +203,7 @@ void DependencyGraph::unregisterCell(GlobalKey g) {
         pit->second.erase(g);
         if (pit->second.empty()) pointDeps_.erase(pit);
     }
-    for (const auto& dep : entry.rngs) {
-        if (isTall(*dep)) {
-            auto tit = tallRanges_.find(dep->sheet);
-            if (tit == tallRanges_.end()) continue;
-            tit->second.erase(dep.get());
-            if (tit->second.empty()) tallRanges_.erase(tit);
-            continue;
-        }
-        for (int32_t band = dep->r1 >> 6; band <= dep->r2 >> 6; ++band) {
-            auto bit = rangeBuckets_.find(bucketKey(dep->sheet, band));
-            if (bit == rangeBuckets_.end()) continue;
-            bit->second.erase(dep.get());
-            if (bit->second.empty()) rangeBuckets_.erase(bit);
-        }
-    }
+    for (RangeGroup* group : entry.rngs) dropReader(group, g);
     entry = DepsEntry{};
     depsIndex_.erase(g);
     freeEntries_.push_back(slot);
@@ -187,6 +216,7 @@ void DependencyGraph::rebuild() {
     pointDeps_.clear();
     rangeBuckets_.clear();
     tallRanges_.clear();
+    groups_.clear();
     volatileSet_.clear();
     for (const Sheet* sheet : wb_.sheets()) {
         sheet->cells.forEach([&](int32_t r, int32_t c, const CellRecord& rec) {
@@ -200,15 +230,17 @@ void DependencyGraph::dependentsOf(GlobalKey g, const std::function<void(GlobalK
     const int32_t sheet = sheetOfGlobal(g);
     const CellKey k = cellOfGlobal(g);
     const int32_t r = rowOfKey(k), c = colOfKey(k);
+    auto visitGroup = [&](const RangeGroup* group) {
+        if (group->block.contains(sheet, r, c)) group->formulas.forEach(visit);
+    };
     if (auto it = rangeBuckets_.find(bucketKey(sheet, r >> 6)); it != rangeBuckets_.end()) {
-        it->second.forEach([&](const RangeDep* d) {
-            if (d->contains(sheet, r, c)) visit(d->f);
-        });
+        it->second.forEach(visitGroup);
     }
     if (auto it = tallRanges_.find(sheet); it != tallRanges_.end()) {
-        it->second.forEach([&](const RangeDep* d) {
-            if (d->contains(sheet, r, c)) visit(d->f);
-        });
+        if (auto col = it->second.byColumn.find(c); col != it->second.byColumn.end()) {
+            col->second.forEach(visitGroup);
+        }
+        it->second.wide.forEach(visitGroup);
     }
 }
 
@@ -266,7 +298,8 @@ void DependencyGraph::dirtyPrecedents(GlobalKey k, const KeyIndex& index,
     for (GlobalKey p : entry->pts) {
         if (uint32_t i = index.find(p); i != KeyIndex::None) out.push_back(i);
     }
-    for (const auto& d : entry->rngs) {
+    for (const RangeGroup* group : entry->rngs) {
+        const RangeDep* d = &group->block;
         const int64_t cells = (int64_t{d->r2} - d->r1 + 1) * (int64_t{d->c2} - d->c1 + 1);
         if (cells <= DenseBlockLimit) {
             for (int32_t r = d->r1; r <= d->r2; ++r) {

@@ -21,8 +21,10 @@ class Workbook;
 class Sheet;
 struct CellRecord;
 
+// One distinct block of cells that formulas read, with every formula that reads it. Formulas
+// that read the same block (10,000 lookups into one table) share one entry, so finding the
+// dependents of a cell costs the number of distinct blocks around it, not of formulas.
 struct RangeDep {
-    GlobalKey f;  // the formula that reads the block
     int32_t sheet;
     int32_t r1, c1, r2, c2;
     bool contains(int32_t s, int32_t r, int32_t c) const noexcept {
@@ -75,11 +77,35 @@ public:
     std::size_t formulaCount() const noexcept { return depsIndex_.size(); }
 
 private:
+    struct RangeGroup {
+        RangeDep block;
+        SmallSet<GlobalKey> formulas;
+    };
+    struct BlockKey {
+        int32_t sheet, r1, c1, r2, c2;
+        friend bool operator==(const BlockKey&, const BlockKey&) = default;
+    };
+    struct BlockHash {
+        std::size_t operator()(const BlockKey& k) const noexcept {
+            uint64_t h = static_cast<uint32_t>(k.sheet);
+            for (int32_t v : {k.r1, k.c1, k.r2, k.c2}) h = h * 0x100000001B3ull ^ static_cast<uint32_t>(v);
+            return static_cast<std::size_t>(h * 0x9E3779B97F4A7C15ull >> 16);
+        }
+    };
+    // Tall blocks of one sheet, by column; blocks wider than a few columns are kept apart.
+    struct TallIndex {
+        std::unordered_map<int32_t, SmallSet<RangeGroup*>> byColumn;
+        SmallSet<RangeGroup*> wide;
+    };
+    static constexpr int32_t WideColumns = 64;
+
     struct DepsEntry {
         std::vector<GlobalKey> pts;
-        std::vector<std::unique_ptr<RangeDep>> rngs;
+        std::vector<RangeGroup*> rngs;
     };
-    bool isTall(const RangeDep& d) const noexcept { return (d.r2 >> 6) - (d.r1 >> 6) > 64; }
+    static bool isTall(const RangeDep& d) noexcept { return (d.r2 >> 6) - (d.r1 >> 6) > 64; }
+    RangeGroup* addReader(const RangeDep& block, GlobalKey g);
+    void dropReader(RangeGroup* group, GlobalKey g);
     static int64_t bucketKey(int32_t sheet, int32_t band) noexcept {
         return int64_t{sheet} * 65536 + band;
     }
@@ -98,8 +124,9 @@ private:
     std::vector<DepsEntry> entries_;
     std::vector<uint32_t> freeEntries_;
     std::unordered_map<GlobalKey, SmallSet<GlobalKey>> pointDeps_;
-    std::unordered_map<int64_t, SmallSet<const RangeDep*>> rangeBuckets_;
-    std::unordered_map<int32_t, SmallSet<const RangeDep*>> tallRanges_;
+    std::unordered_map<BlockKey, std::unique_ptr<RangeGroup>, BlockHash> groups_;
+    std::unordered_map<int64_t, SmallSet<RangeGroup*>> rangeBuckets_;
+    std::unordered_map<int32_t, TallIndex> tallRanges_;
     std::unordered_set<GlobalKey> volatileSet_;
     // Dirty cells per sheet, sorted by column then row: built once per ordered evaluation to
     // find the dirty cells inside large blocks without scanning the whole dirty set each time.

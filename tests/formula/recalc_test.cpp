@@ -47,6 +47,19 @@ TEST(Recalc, RangeIndexFindsDependents) {
     b.set(u"C250", Value::number(4));  // outside the block's columns
     EXPECT_EQ(b.at(u"C3"), Value::number(4));
 
+    // Tall blocks are found by column, and blocks wider than the column index by a scan.
+    b.formula(u"D1", u"SUM(F:G)");
+    b.formula(u"D2", u"SUM(1000:1048576)");
+    b.formula(u"D3", u"SUM(F:G)*2");
+    b.set(u"G700000", Value::number(5));
+    EXPECT_EQ(b.at(u"D1"), Value::number(5));
+    EXPECT_EQ(b.at(u"D2"), Value::number(5));
+    EXPECT_EQ(b.at(u"D3"), Value::number(10));
+    b.formula(u"D3", u"0");  // the shared block keeps its other reader
+    b.set(u"G700000", Value::number(6));
+    EXPECT_EQ(b.at(u"D1"), Value::number(6));
+    EXPECT_EQ(b.at(u"D2"), Value::number(6));
+
     std::vector<GlobalKey> found;
     b.wb.graph().dependentsOf(globalKeyOf(b.s.id, cellKeyOf(10, 0)),
                               [&](GlobalKey g) { found.push_back(g); });
