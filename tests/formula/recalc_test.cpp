@@ -53,12 +53,12 @@ TEST(Recalc, RangeIndexFindsDependents) {
     b.formula(u"D3", u"SUM(F:G)*2");
     b.set(u"G700000", Value::number(5));
     EXPECT_EQ(b.at(u"D1"), Value::number(5));
-    EXPECT_EQ(b.at(u"D2"), Value::number(5));
+    EXPECT_EQ(b.at(u"D2"), Value::number(12));  // with A500000
     EXPECT_EQ(b.at(u"D3"), Value::number(10));
     b.formula(u"D3", u"0");  // the shared block keeps its other reader
     b.set(u"G700000", Value::number(6));
     EXPECT_EQ(b.at(u"D1"), Value::number(6));
-    EXPECT_EQ(b.at(u"D2"), Value::number(6));
+    EXPECT_EQ(b.at(u"D2"), Value::number(13));
 
     std::vector<GlobalKey> found;
     b.wb.graph().dependentsOf(globalKeyOf(b.s.id, cellKeyOf(10, 0)),
