@@ -23,12 +23,17 @@ void printHelp() {
 }  // namespace
 
 int runEval(const Args&);
+int runFunctions(const Args&);
 
 const std::vector<Command>& commands() {
     static const std::vector<Command> table = {
         {"eval", "FORMULA [--set CELL=TEXT]...",
          "Types each TEXT into its CELL of a new sheet, then prints the kind and value of FORMULA.",
          runEval},
+        {"functions", "",
+         "Lists every function: name, category, argument counts, volatile flag, signature and "
+         "description, tab-separated.",
+         runFunctions},
     };
     return table;
 }

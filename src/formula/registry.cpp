@@ -24,6 +24,8 @@ std::u16string_view categoryName(Category c) noexcept {
             return u"Statistical";
         case Category::Information:
             return u"Information";
+        case Category::None:
+            return u"";
     }
     return u"";
 }

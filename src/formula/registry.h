@@ -24,6 +24,8 @@ class LazyArgs {
     std::size_t size() const noexcept { return nodes_.size(); }
     EvalValue operator[](std::size_t i) const;
     bool missing(std::size_t i) const;
+    // The argument nodes themselves, for ROW and COLUMN, which read a reference's position.
+    std::span<const FormulaNode> nodes() const noexcept { return nodes_; }
 
   private:
     std::span<const FormulaNode> nodes_;
@@ -37,7 +39,10 @@ using LazyBody = EvalValue (*)(const LazyArgs& args, const EvalContext& ctx);
 
 inline constexpr int Unbounded = -1;
 
-enum class Category : uint8_t { Logical, Text, DateTime, Lookup, Math, Statistical, Information };
+// None: callable but offered in no menu or category list (STDEVP, VARP); its name is empty.
+enum class Category : uint8_t {
+    Logical, Text, DateTime, Lookup, Math, Statistical, Information, None
+};
 std::u16string_view categoryName(Category c) noexcept;
 
 struct FunctionSpec {
