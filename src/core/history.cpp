@@ -131,9 +131,7 @@ void Workbook::swap(UndoEntry& entry) {
         std::optional<CellRecord> replaced = now ? std::optional<CellRecord>(*now) : std::nullopt;
         putRaw(*sheet, k, std::move(rec));
         rec = std::move(replaced);
-        queue(g);
-        // Undo changes data: caches keyed on the version must see it.
-        ++dataVersion_;
+        queue(g);  // the raw write has counted the change in dataVersion
     }
     flush();
 }

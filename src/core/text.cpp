@@ -188,8 +188,8 @@ std::u16string toUpper(std::u16string_view s) {
 }
 
 bool equalsIgnoreCase(std::u16string_view a, std::u16string_view b) {
+    bool ascii = true;
     if (a.size() == b.size()) {
-        bool ascii = true;
         for (std::size_t i = 0; i < a.size(); ++i) {
             char16_t x = a[i], y = b[i];
             if (x >= 0x80 || y >= 0x80) {
@@ -201,6 +201,11 @@ bool equalsIgnoreCase(std::u16string_view a, std::u16string_view b) {
             if (x != y) return false;
         }
         if (ascii) return true;
+    } else {
+        for (char16_t c : a) ascii = ascii && c < 0x80;
+        for (char16_t c : b) ascii = ascii && c < 0x80;
+        // ASCII lower-casing keeps lengths, so ASCII texts of different lengths differ.
+        if (ascii) return false;
     }
     return toLower(a) == toLower(b);
 }

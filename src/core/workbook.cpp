@@ -299,7 +299,6 @@ void Workbook::setCell(Sheet& sheet, int32_t r, int32_t c, std::optional<CellRec
     if (tx_) tx_->record(g, sheet.get(r, c), sheet.id, r, c);
     putRaw(sheet, k, std::move(rec));
     pending_.push_back(g);
-    ++dataVersion_;
     if (!tx_) flush();
 }
 
@@ -307,6 +306,8 @@ void Workbook::putRaw(Sheet& sheet, CellKey k, std::optional<CellRecord> rec) {
     const int32_t r = rowOfKey(k), c = colOfKey(k);
     const GlobalKey g = globalKeyOf(sheet.id, k);
     const CellRecord* old = sheet.get(r, c);
+    // Every write counts, raw ones included: caches of cell values compare this version.
+    ++dataVersion_;
     if (old && old->hasFormula()) unregisterFormula(g);
     if (!rec || rec->empty()) {
         if (old) {

@@ -110,6 +110,8 @@ Criterion makeCriterion(const Value& criterion) {
 }
 
 bool Criterion::matches(const Value& v) const {
+    // An error in a criteria range matches only an error criterion, whatever the operator.
+    if (v.isError() && kind_ != Kind::Error) return false;
     switch (kind_) {
         case Kind::Number: return v.isNumber() && v.asNumber() == number_;
         case Kind::Logical: return v.isLogical() && v.asLogical() == logical_;
@@ -219,8 +221,14 @@ ScanResult scanCriteria(const std::vector<CriteriaPair>& pairs, const EvalContex
         // Blanks cannot match: only the first range's stored cells are candidates.
         first.sheet->cells.forEachRowMajor(
             Rect{first.r1, first.c1, first.r2, first.c2},
-            [&](int32_t r, int32_t c, const CellRecord&) {
-                if (matchesAt(r - first.r1, c - first.c1)) onMatch(r - first.r1, c - first.c1);
+            [&](int32_t r, int32_t c, const CellRecord& rec) {
+                const int32_t dr = r - first.r1, dc = c - first.c1;
+                if (!criteria[0].matches(rec.v)) return;
+                for (std::size_t k = 1; k < ranges.size(); ++k) {
+                    const CellRecord* other = ranges[k].sheet->get(ranges[k].r1 + dr, ranges[k].c1 + dc);
+                    if (!criteria[k].matches(other ? other->v : blank)) return;
+                }
+                onMatch(dr, dc);
             });
         return result;
     }

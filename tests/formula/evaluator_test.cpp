@@ -173,6 +173,10 @@ TEST(Criteria, DatesAndNumbersInText) {
         {u"COUNTIF(A1:A3,\">=$1,000\")", {num(u"A1", 999), num(u"A2", 1000), num(u"A3", 5000)}, N(2)},
         {u"COUNTIF(A1:A2,\"<5\")", {txt(u"A1", u"3"), num(u"A2", 3)}, N(1)},
         {u"COUNTIF(A1:A2,A3)", {num(u"A1", 0)}, N(1)},  // an empty criterion cell matches blanks
+        // Errors in a criteria range match only an error criterion.
+        {u"COUNTIF(A1:A3,\"<>5\")", {err(u"A1", ErrorCode::NA), num(u"A2", 4)}, N(2)},
+        {u"COUNTIF(A1:A3,\"<>abc\")", {err(u"A1", ErrorCode::NA), num(u"A2", 4)}, N(2)},
+        {u"COUNTIF(A1:A3,#N/A)", {err(u"A1", ErrorCode::NA), num(u"A2", 4)}, N(1)},
     });
 }
 
