@@ -5,7 +5,7 @@ set -euo pipefail
 packages=(
   g++ cmake ninja-build pkg-config
   libgtest-dev libbenchmark-dev
-  libicu-dev zlib1g-dev
+  libicu-dev zlib1g-dev rapidjson-dev
 )
 
 missing=()
