@@ -1,4 +1,5 @@
 // cellora-cli eval FORMULA [--set CELL=TEXT]...
+// Each TEXT is typed as a user types it: "3/14/2024" is a date, "1,234" a number, "=..." a formula.
 
 #include <cstdio>
 
@@ -6,6 +7,7 @@
 #include "cli/commands.h"
 #include "core/coerce.h"
 #include "core/workbook.h"
+#include "format/input.h"
 #include "formula/parser.h"
 
 namespace cellora::cli {
@@ -15,28 +17,6 @@ namespace {
 std::u16string_view withoutEquals(std::u16string_view s) {
     if (!s.empty() && s.front() == u'=') s.remove_prefix(1);
     return s;
-}
-
-// Types one entry into a cell: "=" starts a formula, otherwise a number when the text reads as
-// one, else the text itself.
-bool typeInto(Workbook& wb, Sheet& sheet, const CellAddress& at, std::u16string_view text) {
-    if (!text.empty() && text.front() == u'=') {
-        auto formula = withoutEquals(text);
-        try {
-            validateFormula(formula);
-        } catch (const FormulaError& e) {
-            std::fprintf(stderr, "%s\n", e.what());
-            return false;
-        }
-        wb.setCell(sheet, at.r, at.c, CellRecord::ofFormula(formula));
-        return true;
-    }
-    if (auto n = parseNumberText(text)) {
-        wb.setValue(sheet, at.r, at.c, Value::number(*n));
-    } else {
-        wb.setValue(sheet, at.r, at.c, Value::text(text));
-    }
-    return true;
 }
 
 }  // namespace
@@ -79,7 +59,12 @@ int runEval(const Args& args) {
     Workbook wb;
     Sheet& sheet = *wb.sheets()[0];
     for (const auto& [cell, entry] : sets) {
-        if (!typeInto(wb, sheet, cell, entry)) return 1;
+        try {
+            setCellFromInput(wb, sheet, cell.r, cell.c, entry);
+        } catch (const FormulaError& e) {
+            std::fprintf(stderr, "%s\n", e.what());
+            return 1;
+        }
     }
     // The formula goes into the first free column of row 1, so it reads like a typed formula.
     const CellAddress at{0, sheet.maxCol + 1};

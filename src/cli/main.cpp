@@ -23,6 +23,7 @@ void printHelp() {
 }  // namespace
 
 int runEval(const Args&);
+int runFormat(const Args&);
 int runFunctions(const Args&);
 
 const std::vector<Command>& commands() {
@@ -30,6 +31,8 @@ const std::vector<Command>& commands() {
         {"eval", "FORMULA [--set CELL=TEXT]...",
          "Types each TEXT into its CELL of a new sheet, then prints the kind and value of FORMULA.",
          runEval},
+        {"format", "VALUE CODE",
+         "Shows a value through a number format code, then the colour the code gives.", runFormat},
         {"functions", "",
          "Lists every function: name, category, argument counts, volatile flag, signature and "
          "description, tab-separated.",

@@ -1,0 +1,68 @@
+#include <gtest/gtest.h>
+
+#include <array>
+#include <cstdio>
+#include <string>
+#include <sys/wait.h>
+
+namespace {
+
+struct CliRun {
+    std::string out;
+    int status;
+};
+
+// Runs cellora-cli with the given arguments (already shell-quoted) and captures stdout and stderr.
+CliRun cli(const std::string& args) {
+    const std::string command = std::string(CELLORA_CLI_PATH) + " " + args + " 2>&1";
+    CliRun run{"", -1};
+    FILE* pipe = popen(command.c_str(), "r");
+    if (!pipe) return run;
+    std::array<char, 4096> buf{};
+    while (std::size_t n = std::fread(buf.data(), 1, buf.size(), pipe)) run.out.append(buf.data(), n);
+    const int status = pclose(pipe);
+    run.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    return run;
+}
+
+}  // namespace
+
+TEST(CliEval, PrintsKindAndValue) {
+    struct Case {
+        std::string args;
+        std::string out;
+    };
+    const Case cases[] = {
+        {"eval '=1+2*3'", "number\t7\n"},
+        {"eval '=A1' --set A1=5", "number\t5\n"},
+        {"eval '=A1+1' --set A1=3/14/2024", "number\t45366\n"},
+        {"eval '=A1' --set 'A1=1,234'", "number\t1234\n"},
+        {"eval '=A1&\"!\"' --set A1=hi", "text\thi!\n"},
+        {"eval '=A1>0' --set A1=TRUE", "logical\tTRUE\n"},
+        {"eval '=1/0'", "error\t#DIV/0!\n"},
+        {"eval '=SUM(A1:A3)' --set A1=1 --set A2==A1*10 --set A3=x", "number\t11\n"},
+        {"eval '1/3'", "number\t0.333333333333333\n"},
+    };
+    for (const auto& c : cases) {
+        CliRun r = cli(c.args);
+        EXPECT_EQ(r.status, 0) << c.args;
+        EXPECT_EQ(r.out, c.out) << c.args;
+    }
+}
+
+TEST(CliEval, RefusesWhatDoesNotParse) {
+    CliRun r = cli("eval '=1+'");
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.out, "Unexpected end\n");
+    r = cli("eval '=A1' --set 'A1==SUM(1'");
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.out, "Missing )\n");
+    r = cli("eval '=1' --set Q=3");
+    EXPECT_EQ(r.status, 2);
+}
+
+TEST(CliEval, HelpListsTheCommands) {
+    CliRun r = cli("--help");
+    EXPECT_EQ(r.status, 0);
+    EXPECT_NE(r.out.find("eval FORMULA"), std::string::npos);
+}
