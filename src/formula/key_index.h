@@ -70,9 +70,15 @@ public:
 private:
     static constexpr GlobalKey Empty = -1;
     static constexpr GlobalKey Deleted = -2;
+    // Cell keys step by whole rows (multiples of 16,384): mix every bit before masking.
     std::size_t slot(GlobalKey k) const noexcept {
-        uint64_t h = static_cast<uint64_t>(k) * 0x9E3779B97F4A7C15ull;
-        return static_cast<std::size_t>(h >> 20) & (keys_.size() - 1);
+        uint64_t h = static_cast<uint64_t>(k);
+        h ^= h >> 33;
+        h *= 0xFF51AFD7ED558CCDull;
+        h ^= h >> 33;
+        h *= 0xC4CEB9FE1A85EC53ull;
+        h ^= h >> 33;
+        return static_cast<std::size_t>(h) & (keys_.size() - 1);
     }
     // Doubles when live keys fill half the table; otherwise rehashes in place to drop
     // tombstones.
