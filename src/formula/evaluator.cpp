@@ -131,6 +131,10 @@ double roundSum(double r, double x, double y) {
 
 }  // namespace
 
+EvalValue evaluateArgument(const FormulaNode& node, const EvalContext& ctx, int depth) {
+    return evaluateArg(node, ctx, depth);
+}
+
 Value cellValue(const Sheet& sheet, int32_t r, int32_t c) {
     const CellRecord* rec = sheet.get(r, c);
     return rec ? rec->v : Value();

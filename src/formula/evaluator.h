@@ -32,6 +32,9 @@ struct EvalContext {
 };
 
 EvalValue evaluateNode(const FormulaNode& node, const EvalContext& ctx, int depth = 0);
+// A function argument: as evaluateNode, except that a reference to one cell (directly or through
+// a defined name) stays a range of one cell, so functions that walk ranges treat it as a range.
+EvalValue evaluateArgument(const FormulaNode& node, const EvalContext& ctx, int depth);
 // The value stored in a formula cell: ranges and arrays intersected, blank as 0.
 Value evaluateForCell(const FormulaNode& node, const EvalContext& ctx);
 

@@ -31,7 +31,7 @@ std::u16string_view categoryName(Category c) noexcept {
 }
 
 EvalValue LazyArgs::operator[](std::size_t i) const {
-    return evaluateNode(nodes_[i], ctx_, depth_ + 1);
+    return evaluateArgument(nodes_[i], ctx_, depth_ + 1);
 }
 
 bool LazyArgs::missing(std::size_t i) const {

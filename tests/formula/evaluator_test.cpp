@@ -121,6 +121,10 @@ TEST(Evaluator, OneCellReferencesWalkAsRanges) {
         {u"SUM(A1+0)", {txt(u"A1", u"5")}, N(5)},
         {u"COUNTIF(A1, 1)", {num(u"A1", 1)}, N(1)},
         {u"ABS(A1)", {txt(u"A1", u"-3")}, N(3)},  // one-value parameters read the value
+        // What a lazy function hands back keeps the same rule.
+        {u"SUM(IF(TRUE, A1))", {txt(u"A1", u"abc")}, N(0)},
+        {u"SUM(CHOOSE(1, A1))", {txt(u"A1", u"5")}, N(0)},
+        {u"IF(A1, A2)", {logi(u"A1", true), txt(u"A2", u"x")}, T(u"x")},
     });
 }
 
