@@ -22,12 +22,23 @@ void printHelp() {
 
 }  // namespace
 
+int runCat(const Args&);
+int runConvert(const Args&);
 int runEval(const Args&);
 int runFormat(const Args&);
 int runFunctions(const Args&);
+int runSet(const Args&);
 
 const std::vector<Command>& commands() {
     static const std::vector<Command> table = {
+        {"cat", "FILE [--sheet NAME] [--formulas]",
+         "Prints every stored cell of a sheet (the first unless named), row by row: address, "
+         "kind, value and displayed text (the formula with --formulas), tab-separated.",
+         runCat},
+        {"convert", "IN OUT",
+         "Reads IN and writes OUT, each in the format its extension names (.cellora, .csv, "
+         ".txt read only, otherwise .xlsx).",
+         runConvert},
         {"eval", "FORMULA [--set CELL=TEXT]...",
          "Types each TEXT into its CELL of a new sheet, then prints the kind and value of FORMULA.",
          runEval},
@@ -37,6 +48,10 @@ const std::vector<Command>& commands() {
          "Lists every function: name, category, argument counts, volatile flag, signature and "
          "description, tab-separated.",
          runFunctions},
+        {"set", "IN OUT CELL=TEXT...",
+         "Opens IN (\"-\" for a new workbook), types each TEXT into its CELL (B3 on the active "
+         "sheet, Sheet2!B3 on another) in one transaction, recalculates and writes OUT.",
+         runSet},
     };
     return table;
 }

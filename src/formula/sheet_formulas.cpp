@@ -1,6 +1,7 @@
 #include "formula/sheet_formulas.h"
 
 #include <algorithm>
+#include <vector>
 
 #include "core/workbook.h"
 #include "formula/rewrite.h"
@@ -9,79 +10,186 @@ namespace cellora {
 
 namespace {
 
+std::size_t skipSpace(const std::vector<FormulaToken>& tokens, std::size_t i) {
+    while (i < tokens.size() && tokens[i].kind == TokenKind::Ws) ++i;
+    return i;
+}
+
+bool isSingleCell(const FormulaToken& t) {
+    return t.kind == TokenKind::Ref && !t.range.b && t.range.whole == Whole::None;
+}
+
+// The index of the cell that closes a range ‘A1 : B5’ opened by the cell at i, or i itself.
+std::size_t rangePartner(const std::vector<FormulaToken>& tokens, std::size_t i) {
+    if (!isSingleCell(tokens[i])) return i;
+    std::size_t k = skipSpace(tokens, i + 1);
+    if (k == tokens.size() || tokens[k].kind != TokenKind::Op || tokens[k].text != u":") return i;
+    k = skipSpace(tokens, k + 1);
+    return k < tokens.size() && isSingleCell(tokens[k]) ? k : i;
+}
+
+// The qualifier of a reference token as written, "!" included; empty when unqualified.
+std::u16string_view qualifierOf(std::u16string_view text, const FormulaToken& t) {
+    if (!t.sheet) return {};
+    const auto written = text.substr(t.start, t.end - t.start);
+    return written.substr(0, written.rfind(u'!') + 1);
+}
+
+// Builds the new text lazily: nothing is copied until the first replacement.
+class Splicer {
+  public:
+    explicit Splicer(std::u16string_view text) : text_(text) {}
+    void replace(std::size_t start, std::size_t end, std::u16string_view with) {
+        out_.append(text_.substr(done_, start - done_));
+        out_.append(with);
+        done_ = end;
+        changed_ = true;
+    }
+    std::optional<std::u16string> finish() {
+        if (!changed_) return std::nullopt;
+        out_.append(text_.substr(done_));
+        return std::move(out_);
+    }
+
+  private:
+    std::u16string_view text_;
+    std::u16string out_;
+    std::size_t done_ = 0;
+    bool changed_ = false;
+};
+
 // Rule bounds are literals unless they begin with "=" (after trimming); the "=" is kept.
-std::optional<std::u16string> rewriteBound(const std::optional<std::u16string>& bound,
-                                           const Sheet* owner, const FormulaRewrite& rewrite,
-                                           bool equalsOptional) {
-    if (!bound) return std::nullopt;
-    std::u16string_view t = trim(*bound);
+void rewriteBound(std::optional<std::u16string>& bound, const TextRewrite& rewrite,
+                  bool equalsOptional) {
+    if (!bound) return;
+    const std::u16string_view t = trim(*bound);
     const bool hasEquals = !t.empty() && t.front() == u'=';
-    if (!hasEquals && !equalsOptional) return std::nullopt;
-    auto out = rewrite(hasEquals ? t.substr(1) : t, owner);
-    if (!out) return std::nullopt;
-    return hasEquals ? u"=" + *out : *out;
+    if (!hasEquals && !equalsOptional) return;
+    auto out = rewrite(hasEquals ? t.substr(1) : t);
+    if (!out) return;
+    bound = hasEquals ? u"=" + *out : std::move(*out);
+}
+
+std::optional<std::u16string> changedOnly(std::u16string text, std::u16string_view old) {
+    if (text == old) return std::nullopt;
+    return text;
 }
 
 }  // namespace
 
-void rewriteAllFormulas(Workbook& wb, const FormulaRewrite& rewrite) {
-    for (Sheet* sheet : wb.sheets()) {
-        std::vector<std::pair<CellAddress, CellRecord>> changed;
-        sheet->cells.forEach([&](int32_t r, int32_t c, const CellRecord& rec) {
-            if (!rec.hasFormula()) return;
-            auto text = rewrite(rec.formula(), sheet);
-            if (!text || *text == rec.formula()) return;
-            changed.push_back({CellAddress{r, c}, CellRecord{rec.v, FormulaRef::make(*text), rec.s}});
-        });
-        for (auto& [at, rec] : changed) sheet->cells.put(at.r, at.c, std::move(rec));
-
-        for (CfRule& rule : sheet->cf) {
-            const bool formulaRule = rule.type == u"formula";
-            if (rule.type != u"cell" && !formulaRule) continue;
-            if (auto v = rewriteBound(rule.v1, sheet, rewrite, formulaRule)) rule.v1 = std::move(v);
-            if (!formulaRule) {
-                if (auto v = rewriteBound(rule.v2, sheet, rewrite, false)) rule.v2 = std::move(v);
-            }
+std::optional<std::u16string> adjustRefs(std::u16string_view text, const std::u16string* own,
+                                         const RefAdjust& adjust) {
+    const std::vector<FormulaToken> tokens = tokenizeFormula(text);
+    Splicer out(text);
+    for (std::size_t i = 0; i < tokens.size(); ++i) {
+        const FormulaToken& t = tokens[i];
+        if (t.kind != TokenKind::Ref) continue;
+        const std::size_t j = rangePartner(tokens, i);
+        const FormulaToken& last = tokens[j];
+        const std::u16string* sheet = t.sheet ? &*t.sheet : own;
+        i = j;
+        if (!sheet) continue;
+        RangeRef range = t.range;
+        if (&last != &t) range.b = last.range.a;
+        if (!adjust(*sheet, range)) {
+            out.replace(t.start, last.end, u"#REF!");
+            continue;
         }
-        for (ValidationRecord& check : sheet->validations) {
-            for (auto* f : {&check.f1, &check.f2}) {
-                if (!*f) continue;
-                if (auto text = rewrite(**f, sheet)) *f = std::move(*text);
-            }
+        if (&last == &t) {
+            if (range == t.range) continue;
+            std::u16string moved(qualifierOf(text, t));
+            moved += refText(range.a, range.b, range.whole);
+            out.replace(t.start, t.end, moved);
+            continue;
         }
-        for (HyperlinkRecord& link : sheet->hyperlinks) {
-            if (!link.location) continue;
-            if (auto text = rewrite(*link.location, sheet)) link.location = std::move(*text);
+        // Two tokens: re-print only the end that moved, each after its own qualifier.
+        if (range.a != t.range.a) {
+            out.replace(t.start, t.end, std::u16string(qualifierOf(text, t)) + refText(range.a));
         }
-        std::erase_if(sheet->hyperlinks, [](const HyperlinkRecord& link) {
-            return link.location && link.location->find(u"#REF!") != std::u16string::npos;
-        });
-    }
-    std::vector<NameRecord> names = wb.names();
-    bool namesChanged = false;
-    for (NameRecord& n : names) {
-        if (auto text = rewrite(n.refers, nullptr); text && *text != n.refers) {
-            n.refers = std::move(*text);
-            namesChanged = true;
+        if (*range.b != last.range.a) {
+            out.replace(last.start, last.end,
+                        std::u16string(qualifierOf(text, last)) + refText(*range.b));
         }
     }
-    if (namesChanged) wb.replaceNames(std::move(names));
+    return out.finish();
 }
 
-void renameSheet(Workbook& wb, Sheet& sheet, const std::u16string& newName) {
+void rewriteRuleFormulas(CfRule& rule, const TextRewrite& rewrite) {
+    if (rule.type == u"formula") {
+        rewriteBound(rule.v1, rewrite, true);
+    } else if (rule.type == u"cell") {
+        rewriteBound(rule.v1, rewrite, false);
+        rewriteBound(rule.v2, rewrite, false);
+    }
+}
+
+void rewriteValidationFormulas(ValidationRecord& check, const TextRewrite& rewrite) {
+    for (auto* f : {&check.f1, &check.f2}) {
+        if (!*f) continue;
+        if (auto text = rewrite(**f)) *f = std::move(*text);
+    }
+}
+
+void rewriteCellFormulas(Sheet& sheet, const FormulaRewrite& rewrite) {
+    // Collected first: the store cannot be written while it is walked.
+    std::vector<std::pair<CellAddress, CellRecord>> changed;
+    sheet.cells.forEach([&](int32_t r, int32_t c, const CellRecord& rec) {
+        if (!rec.hasFormula()) return;
+        auto text = rewrite(rec.formula(), &sheet);
+        if (!text || *text == rec.formula()) return;
+        changed.push_back({CellAddress{r, c}, CellRecord{rec.v, FormulaRef::make(*text), rec.s}});
+    });
+    for (auto& [at, rec] : changed) sheet.cells.put(at.r, at.c, std::move(rec));
+}
+
+void rewriteRecordFormulas(Sheet& sheet, const FormulaRewrite& rewrite) {
+    const TextRewrite own = [&](std::u16string_view text) { return rewrite(text, &sheet); };
+    for (CfRule& rule : sheet.cf) rewriteRuleFormulas(rule, own);
+    for (ValidationRecord& check : sheet.validations) rewriteValidationFormulas(check, own);
+    std::erase_if(sheet.hyperlinks, [&](HyperlinkRecord& link) {
+        if (!link.location) return false;
+        auto text = rewrite(*link.location, &sheet);
+        if (!text) return false;
+        link.location = std::move(*text);
+        return link.location->find(u"#REF!") != std::u16string::npos;
+    });
+}
+
+void rewriteNameFormulas(Workbook& wb, const FormulaRewrite& rewrite) {
+    std::vector<NameRecord> names = wb.names();
+    bool changed = false;
+    for (NameRecord& n : names) {
+        const Sheet* scope = n.scope ? wb.sheetById(*n.scope) : nullptr;
+        if (auto text = rewrite(n.refers, scope); text && *text != n.refers) {
+            n.refers = std::move(*text);
+            changed = true;
+        }
+    }
+    if (changed) wb.replaceNames(std::move(names));
+}
+
+void rewriteAllFormulas(Workbook& wb, const FormulaRewrite& rewrite) {
+    for (Sheet* sheet : wb.sheets()) {
+        rewriteCellFormulas(*sheet, rewrite);
+        rewriteRecordFormulas(*sheet, rewrite);
+    }
+    rewriteNameFormulas(wb, rewrite);
+}
+
+void requalifySheet(Workbook& wb, Sheet& sheet, const std::u16string& newName) {
     const std::u16string oldName = sheet.name;
     sheet.name = newName;
-    rewriteAllFormulas(wb, [&](std::u16string_view text, const Sheet*) -> std::optional<std::u16string> {
-        return renameSheetRefs(text, oldName, newName);
+    rewriteAllFormulas(wb, [&](std::u16string_view text, const Sheet*) {
+        // Only a qualifier can name a sheet.
+        if (text.find(u'!') == std::u16string_view::npos) return std::optional<std::u16string>();
+        return changedOnly(renameSheetRefs(text, oldName, newName), text);
     });
-    wb.rebuildDeps();
-    wb.requestFullRecalc();
 }
 
 void normalizeSheetNames(Workbook& wb) {
     for (Sheet* sheet : wb.sheets()) {
         const std::u16string wanted = wb.uniqueSheetName(sanitizeSheetName(sheet->name), sheet);
-        if (wanted != sheet->name) renameSheet(wb, *sheet, wanted);
+        if (wanted != sheet->name) requalifySheet(wb, *sheet, wanted);
     }
 }
 

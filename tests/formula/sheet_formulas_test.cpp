@@ -1,41 +1,66 @@
+#include "formula/sheet_formulas.h"
+
 #include <gtest/gtest.h>
 
-#include "formula/sheet_formulas.h"
 #include "tests/formula/eval_harness.h"
 
 using namespace cellora;
 using namespace cellora::testing;
 
-TEST(SheetFormulas, RenameRequalifiesEveryFormula) {
+TEST(SheetFormulas, AdjustRefsReprintsOnlyWhatMoved) {
+    // Every reference to Sheet1 moves one row down; references to Gone lose their target.
+    const RefAdjust adjust = [](std::u16string_view sheet, RangeRef& ref) {
+        if (sheet == u"Gone") return false;
+        if (sheet != u"Sheet1") return true;
+        ref.a.r += 1;
+        if (ref.b) ref.b->r += 1;
+        return true;
+    };
+    const std::u16string sheet1 = u"Sheet1";
+    struct Case {
+        const char16_t* text;
+        const std::u16string* own;
+        std::optional<std::u16string> adjusted;  // nothing: no reference changed
+    };
+    const Case cases[] = {
+        {u"a1+Sheet2!a1", &sheet1, u"A2+Sheet2!a1"},
+        {u"a1", nullptr, std::nullopt},  // a workbook-wide name: unqualified is nowhere
+        {u"sheet2!A1+Sheet1!a1", nullptr, u"sheet2!A1+Sheet1!A2"},
+        {u"'Sheet1'!$a$1:b$2", nullptr, u"'Sheet1'!$A$2:B$3"},
+        {u"SUM( Gone!A1:B2 )*2", &sheet1, u"SUM( #REF! )*2"},
+        {u"Gone!A1:Gone!A2+1", &sheet1, u"#REF!+1"},
+        // Two cells joined by ":" are one range on the first one's sheet, as the parser reads it.
+        {u"SUM(A1 : Gone!B2)", &sheet1, u"SUM(A2 : Gone!B3)"},
+        {u"A1:B", &sheet1, u"A2:B"},
+        {u"\"Sheet1!A1\"&Sheet2!A1", &sheet1, std::nullopt},
+        {u"LOG10(A1", &sheet1, u"LOG10(A2"},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(adjustRefs(c.text, c.own, adjust), c.adjusted) << toUtf8(c.text);
+    }
+}
+
+TEST(SheetFormulas, RequalifyRenamesInEveryFormulaText) {
     Workbook wb;
-    Sheet& data = wb.addSheet(u"Data");
+    fill(wb, {num(u"Data!A1", 4), fml(u"A1", u"data!a1*2+'Data'!A1+A1"), fml(u"A2", u"A1")});
     Sheet& first = *wb.sheets()[0];
-    wb.setValue(data, 0, 0, Value::number(4));
-    wb.setCell(first, 0, 0, CellRecord::ofFormula(u"data!A1*2+'Data'!A1"));
-    wb.setName(u"Total", u"SUM(Data!A1:A3)");
+    Sheet& data = *wb.sheetByName(u"Data");
+    wb.setName(u"Total", u"SUM(Data!A1:A3)", first.id);
     CfRule rule;
     rule.type = u"cell";
-    rule.v1 = u" =Data!$A$1";
-    rule.v2 = u"5";
+    rule.v1 = u"Data!A1";  // a literal bound, not a formula
+    rule.v2 = u" =Data!$A$1";
     first.cf.push_back(rule);
-    CfRule formulaRule;
-    formulaRule.type = u"formula";
-    formulaRule.v1 = u"Data!A1>0";
-    first.cf.push_back(formulaRule);
-    first.validations.push_back(ValidationRecord{{Rect{}}, {}, u"Data!$A$1:$A$9", std::nullopt});
-    first.hyperlinks.push_back(HyperlinkRecord{Rect{}, std::nullopt, u"Data!B2", std::nullopt, std::nullopt});
-
-    renameSheet(wb, data, u"My Data");
-    EXPECT_EQ(first.get(0, 0)->formula(), u"'My Data'!A1*2+'My Data'!A1");
-    EXPECT_EQ(wb.getName(u"Total")->refers, u"SUM('My Data'!A1:A3)");
-    EXPECT_EQ(first.cf[0].v1, u"='My Data'!$A$1");
-    EXPECT_EQ(first.cf[0].v2, u"5");
-    EXPECT_EQ(first.cf[1].v1, u"'My Data'!A1>0");
-    EXPECT_EQ(first.validations[0].f1, u"'My Data'!$A$1:$A$9");
-    EXPECT_EQ(first.hyperlinks[0].location, u"'My Data'!B2");
-    // The dependency index follows the new name.
-    wb.setValue(data, 0, 0, Value::number(5));
-    EXPECT_EQ(wb.getValue(first, 0, 0), Value::number(15));
+    data.validations.push_back(ValidationRecord{{Rect{}}, {}, u"Data!$A$1:$A$9", std::nullopt});
+    requalifySheet(wb, data, u"Q1");
+    EXPECT_EQ(data.name, u"Q1");
+    EXPECT_EQ(first.get(0, 0)->formula(), u"'Q1'!a1*2+'Q1'!A1+A1");
+    EXPECT_TRUE(first.get(1, 0)->f->parsed());  // an unchanged formula keeps its parse
+    EXPECT_FALSE(first.get(0, 0)->f->parsed());
+    EXPECT_EQ(wb.getName(u"Total", &first)->refers, u"SUM('Q1'!A1:A3)");
+    EXPECT_EQ(first.cf[0].v1, u"Data!A1");
+    EXPECT_EQ(first.cf[0].v2, u"='Q1'!$A$1");
+    EXPECT_EQ(data.validations[0].f1, u"'Q1'!$A$1:$A$9");
 }
 
 TEST(SheetFormulas, NormalizeCleansAndDeduplicates) {
@@ -50,4 +75,5 @@ TEST(SheetFormulas, NormalizeCleansAndDeduplicates) {
     EXPECT_EQ(wb.sheets()[0]->name, u"Sheet1 (2)");
     EXPECT_EQ(dup.name, u"SHEET1");
     EXPECT_EQ(wb.sheets()[0]->get(0, 0)->formula(), u"a_b!A1");
+    EXPECT_FALSE(wb.canUndo());  // a step of loading, not an action
 }

@@ -1,0 +1,946 @@
+// The reader of the native format: one streaming pass over the parse events. Cell entries go
+// into the workbook as they stream past; every other value (styles, names, rules, links, notes,
+// sizes) is captured on a small tape and decoded whole, so keys may come in any order.
+//
+// Hostile files: the parser is iterative (no recursion however deep the text nests), nesting
+// past 64 levels and captured values past 2^24 nodes are refused, numbers arrive as text and
+// are read with from_chars, and every index is checked against the sheet's size before use.
+// Wrong JSON types, missing required keys and out-of-range indices fail the load with a message;
+// the format's own fallbacks (an unknown style index, a formula that is not text, an unknown
+// error code, a name scope that names no sheet) are applied quietly.
+
+#include <rapidjson/error/en.h>
+#include <rapidjson/memorystream.h>
+#include <rapidjson/reader.h>
+
+#include <algorithm>
+#include <charconv>
+#include <cmath>
+#include <cstdint>
+#include <iterator>
+#include <map>
+
+#include "formula/sheet_formulas.h"
+#include "io/file_error.h"
+#include "io/json_tape.h"
+#include "io/native_format.h"
+#include "io/native_keys.h"
+#include "io/transcode.h"
+
+namespace cellora {
+
+namespace {
+
+using Kind = JsonTape::Kind;
+
+constexpr int MaxDepth = 64;
+constexpr std::size_t MaxCapturedNodes = std::size_t{1} << 24;
+// Row heights and column widths in pixels; anything larger is damage, not a layout.
+constexpr double MaxSize = 100000;
+
+enum class Ev : uint8_t {
+    Null, False, True, Number, String, Key, StartObject, EndObject, StartArray, EndArray
+};
+
+enum TopKey : int { TopV, TopStyles, TopNames, TopActive, TopSheets };
+constexpr std::string_view TopKeys[] = {"v", "styles", "names", "active", "sheets"};
+constexpr unsigned TopRequired =
+    (1u << TopV) | (1u << TopStyles) | (1u << TopNames) | (1u << TopSheets);
+
+enum SheetKey : int {
+    KName, KCells, KCols, KRows, KDefRow, KDefCol, KMerges, KCf, KLinks, KNotes, KChecks,
+    KFreeze, KTab, KGrid, KFilter, KSel
+};
+constexpr std::string_view SheetKeys[] = {"name",   "cells", "cols",   "rows",  "defRow", "defCol",
+                                          "merges", "cf",    "links",  "notes", "checks", "freeze",
+                                          "tab",    "grid",  "filter", "sel"};
+constexpr unsigned SheetRequired = (1u << KCells) | (1u << KCols) | (1u << KRows) |
+                                   (1u << KMerges) | (1u << KCf) | (1u << KFreeze);
+
+template <std::size_t N>
+int findKey(std::string_view key, const std::string_view (&names)[N]) {
+    for (std::size_t i = 0; i < N; ++i) {
+        if (names[i] == key) return static_cast<int>(i);
+    }
+    return -1;
+}
+
+// A JSON number's text (its syntax already checked by the parser). Too large for a double gives
+// nothing; too small reads as zero.
+std::optional<double> readNumber(std::string_view s) {
+    double d = 0;
+    const auto res = std::from_chars(s.data(), s.data() + s.size(), d);
+    if (res.ec == std::errc::result_out_of_range) {
+        const auto e = s.find_first_of("eE");
+        if (e != std::string_view::npos && e + 1 < s.size() && s[e + 1] == '-') {
+            return s.front() == '-' ? -0.0 : 0.0;
+        }
+        return std::nullopt;
+    }
+    if (res.ec != std::errc()) return std::nullopt;
+    return d;
+}
+
+// A whole number in lo..hi, written plainly ("12") or otherwise ("1.2e1").
+std::optional<int64_t> readInteger(std::string_view s, int64_t lo, int64_t hi) {
+    int64_t n = 0;
+    const auto res = std::from_chars(s.data(), s.data() + s.size(), n);
+    if (res.ec == std::errc() && res.ptr == s.data() + s.size()) {
+        if (n < lo || n > hi) return std::nullopt;
+        return n;
+    }
+    auto d = readNumber(s);
+    if (!d || *d != std::floor(*d) || *d < static_cast<double>(lo) ||
+        *d > static_cast<double>(hi)) {
+        return std::nullopt;
+    }
+    return static_cast<int64_t>(*d);
+}
+
+std::string shortest(double d) {
+    if (d == std::floor(d) && std::abs(d) < 1e15) return std::to_string(static_cast<int64_t>(d));
+    char buf[32];
+    const auto res = std::to_chars(buf, buf + sizeof buf, d);
+    return std::string(buf, res.ptr);
+}
+
+std::string quoted(std::string_view key) { return "\"" + std::string(key) + "\""; }
+
+std::string range(int64_t lo, int64_t hi) {
+    return "a whole number from " + std::to_string(lo) + " to " + std::to_string(hi);
+}
+
+// The SAX handler. Numbers arrive as text (kParseNumbersAsStringsFlag), so the typed number
+// events never fire.
+class BookReader {
+  public:
+    BookReader() : wb_(std::make_unique<Workbook>()) {}
+
+    bool Null() { return on(Ev::Null, {}); }
+    bool Bool(bool b) { return on(b ? Ev::True : Ev::False, {}); }
+    bool Int(int) { return false; }
+    bool Uint(unsigned) { return false; }
+    bool Int64(int64_t) { return false; }
+    bool Uint64(uint64_t) { return false; }
+    bool Double(double) { return false; }
+    bool RawNumber(const char* s, rapidjson::SizeType n, bool) { return on(Ev::Number, {s, n}); }
+    bool String(const char* s, rapidjson::SizeType n, bool) { return on(Ev::String, {s, n}); }
+    bool Key(const char* s, rapidjson::SizeType n, bool) { return on(Ev::Key, {s, n}); }
+    bool StartObject() { return on(Ev::StartObject, {}); }
+    bool EndObject(rapidjson::SizeType) { return on(Ev::EndObject, {}); }
+    bool StartArray() { return on(Ev::StartArray, {}); }
+    bool EndArray(rapidjson::SizeType) { return on(Ev::EndArray, {}); }
+
+    // The message that stopped the parse, when the handler stopped it.
+    const std::u16string& failure() const noexcept { return failure_; }
+
+    LoadedBook finish();
+
+  private:
+    enum class Frame : uint8_t { Top, Sheets, Sheet, Cells, Entry };
+    enum class Target : uint8_t { Top, Sheet, Entry };
+
+    bool on(Ev ev, std::string_view s) {
+        try {
+            handle(ev, s);
+            return true;
+        } catch (const FileReadError& e) {
+            failure_ = e.message();
+            return false;
+        }
+    }
+
+    [[noreturn]] void damaged(const std::string& detail) const {
+        throw FileReadError(fromUtf8("The Cellora file is damaged: " + where_ + detail + "."));
+    }
+
+    void handle(Ev ev, std::string_view s);
+    void key(std::string_view s);
+    void closeFrame();
+    void startCapture(Target target, Ev ev, std::string_view s);
+    void capture(Ev ev, std::string_view s);
+    void deliver();
+
+    void topValue(JsonRef v);
+    void beginSheet();
+    void sheetValue(JsonRef v);
+    void endSheet();
+    void beginEntry();
+    void entryScalar(Ev ev, std::string_view s);
+    void entryComposite(JsonRef v);
+    void storeCell();
+    void remapDeferredStyles();
+
+    // Decoders of captured values; `what` builds the name of the value for a message, only
+    // when one is needed.
+    template <typename What>
+    std::u16string text(JsonRef v, What&& what) const;
+    template <typename What>
+    std::optional<std::u16string> optionalText(JsonRef obj, std::string_view key, What&& what) const;
+    template <typename What>
+    bool flag(JsonRef v, What&& what) const;
+    template <typename What>
+    double number(JsonRef v, double lo, double hi, What&& what) const;
+    template <typename What>
+    int64_t integer(JsonRef v, int64_t lo, int64_t hi, What&& what) const;
+    template <typename What>
+    JsonRef required(JsonRef obj, std::string_view key, What&& what) const;
+    template <typename What>
+    void expect(JsonRef v, Kind kind, What&& what, const char* shape) const;
+    template <typename What>
+    Rect area(JsonRef v, What&& what) const;
+
+    StyleRecord style(JsonRef v, std::size_t index);
+    void styles(JsonRef v);
+    void names(JsonRef v);
+    void sizes(JsonRef v, std::string_view key, int64_t limit, std::map<int32_t, double>& out);
+    CfRule rule(JsonRef v, std::size_t index);
+    HyperlinkRecord link(JsonRef v, std::size_t index) const;
+    CommentRecord note(JsonRef v, std::size_t index) const;
+    ValidationRecord check(JsonRef v, std::size_t index) const;
+    FilterState filter(JsonRef v) const;
+
+    std::unique_ptr<Workbook> wb_;
+    std::u16string failure_;
+    std::string where_;  // "in sheet 2, " while inside a sheet
+
+    // Where the stream is.
+    std::vector<Frame> frames_;
+    int depth_ = 0;
+    int skip_ = 0;  // nesting inside a value of an unknown key, which is skipped
+    bool capturing_ = false;
+    Target target_ = Target::Top;
+    JsonTape tape_;
+
+    // The top-level object.
+    int topKey_ = -1;
+    unsigned topSeen_ = 0;
+    std::vector<StyleId> styleMap_;  // file index -> workbook index
+    bool stylesRead_ = false;
+    bool deferredStyles_ = false;  // cells came before the styles and hold file indices
+    struct NameEntry {
+        std::u16string name, refers;
+        std::optional<int64_t> sheet;
+    };
+    std::vector<NameEntry> names_;
+    int64_t active_ = 0;
+
+    // The sheet being read.
+    Sheet* sheet_ = nullptr;
+    std::size_t sheetCount_ = 0;
+    int sheetKey_ = -1;
+    unsigned sheetSeen_ = 0;
+    std::optional<std::u16string> name_;
+    double defRow_ = 0, defCol_ = 0;
+    std::map<int32_t, double> colSizes_, rowSizes_;
+
+    // The cell entry being read: [row, col, value, formula, style].
+    std::size_t entryCount_ = 0;
+    int slot_ = 0;
+    int32_t row_ = 0, col_ = 0;
+    Value value_;
+    bool hasFormula_ = false;
+    std::u16string formula_;
+    StyleId styleRaw_ = 0;
+    std::u16string scratch_;
+};
+
+void BookReader::handle(Ev ev, std::string_view s) {
+    const bool opens = ev == Ev::StartObject || ev == Ev::StartArray;
+    const bool closes = ev == Ev::EndObject || ev == Ev::EndArray;
+    if (opens && ++depth_ > MaxDepth) damaged("its values are nested more than 64 levels deep");
+    if (closes) --depth_;
+    if (skip_ > 0) {
+        if (opens) ++skip_;
+        if (closes) --skip_;
+        return;
+    }
+    if (capturing_) {
+        capture(ev, s);
+        return;
+    }
+    if (ev == Ev::Key) {
+        key(s);
+        return;
+    }
+    if (closes) {
+        closeFrame();
+        return;
+    }
+    if (frames_.empty()) {
+        if (ev != Ev::StartObject) throw FileReadError(u"The file is not a Cellora workbook.");
+        frames_.push_back(Frame::Top);
+        return;
+    }
+    switch (frames_.back()) {
+        case Frame::Top:
+            if (topKey_ < 0) {
+                if (opens) skip_ = 1;  // a key this version does not know
+            } else if (topKey_ == TopSheets) {
+                if (ev != Ev::StartArray) damaged("\"sheets\" is not a list of sheets");
+                frames_.push_back(Frame::Sheets);
+            } else {
+                startCapture(Target::Top, ev, s);
+            }
+            return;
+        case Frame::Sheets:
+            if (ev != Ev::StartObject) {
+                damaged("sheet " + std::to_string(sheetCount_ + 1) + " is not an object");
+            }
+            beginSheet();
+            frames_.push_back(Frame::Sheet);
+            return;
+        case Frame::Sheet:
+            if (sheetKey_ < 0) {
+                if (opens) skip_ = 1;
+            } else if (sheetKey_ == KCells) {
+                if (ev != Ev::StartArray) damaged("\"cells\" is not a list of cell entries");
+                frames_.push_back(Frame::Cells);
+            } else {
+                startCapture(Target::Sheet, ev, s);
+            }
+            return;
+        case Frame::Cells:
+            ++entryCount_;
+            if (ev != Ev::StartArray) {
+                damaged("cell entry " + std::to_string(entryCount_) +
+                        " is not [row, column, value, formula, style]");
+            }
+            beginEntry();
+            frames_.push_back(Frame::Entry);
+            return;
+        case Frame::Entry:
+            if (slot_ >= 5) {
+                damaged("cell entry " + std::to_string(entryCount_) +
+                        " is not [row, column, value, formula, style]");
+            }
+            if (opens) {
+                startCapture(Target::Entry, ev, s);
+            } else {
+                entryScalar(ev, s);
+                ++slot_;
+            }
+            return;
+    }
+}
+
+void BookReader::key(std::string_view s) {
+    // Keys arrive only in the two objects that are streamed; every other object is captured.
+    auto mark = [&](unsigned& seen, int k) {
+        if (k < 0) return;
+        if (seen & (1u << k)) damaged("the key " + quoted(s) + " appears twice");
+        seen |= 1u << k;
+    };
+    if (frames_.back() == Frame::Top) {
+        topKey_ = findKey(s, TopKeys);
+        mark(topSeen_, topKey_);
+    } else {
+        sheetKey_ = findKey(s, SheetKeys);
+        mark(sheetSeen_, sheetKey_);
+    }
+}
+
+void BookReader::closeFrame() {
+    const Frame f = frames_.back();
+    frames_.pop_back();
+    switch (f) {
+        case Frame::Entry:
+            if (slot_ != 5) {
+                damaged("cell entry " + std::to_string(entryCount_) +
+                        " is not [row, column, value, formula, style]");
+            }
+            storeCell();
+            return;
+        case Frame::Sheet: endSheet(); return;
+        case Frame::Top:
+        case Frame::Sheets:
+        case Frame::Cells: return;
+    }
+}
+
+void BookReader::startCapture(Target target, Ev ev, std::string_view s) {
+    tape_.clear();
+    capturing_ = true;
+    target_ = target;
+    capture(ev, s);
+}
+
+void BookReader::capture(Ev ev, std::string_view s) {
+    switch (ev) {
+        case Ev::Null: tape_.scalar(Kind::Null, {}); break;
+        case Ev::False: tape_.scalar(Kind::False, {}); break;
+        case Ev::True: tape_.scalar(Kind::True, {}); break;
+        case Ev::Number: tape_.scalar(Kind::Number, s); break;
+        case Ev::String: tape_.scalar(Kind::String, s); break;
+        case Ev::Key: tape_.scalar(Kind::Key, s); break;
+        case Ev::StartObject: tape_.open(Kind::Object); break;
+        case Ev::StartArray: tape_.open(Kind::Array); break;
+        case Ev::EndObject:
+        case Ev::EndArray: tape_.close(); break;
+    }
+    if (tape_.size() > MaxCapturedNodes) {
+        const std::string key(target_ == Target::Top     ? TopKeys[topKey_]
+                              : target_ == Target::Sheet ? SheetKeys[sheetKey_]
+                                                         : "a cell entry");
+        damaged("\"" + key + "\" holds more than " + groupedCount(MaxCapturedNodes) + " values");
+    }
+    if (tape_.openCount() == 0) {
+        capturing_ = false;
+        deliver();
+    }
+}
+
+void BookReader::deliver() {
+    const JsonRef root(tape_, 0);
+    switch (target_) {
+        case Target::Top: topValue(root); return;
+        case Target::Sheet: sheetValue(root); return;
+        case Target::Entry:
+            entryComposite(root);
+            ++slot_;
+            return;
+    }
+}
+
+// --- Decoders --------------------------------------------------------------------------------
+
+template <typename What>
+void BookReader::expect(JsonRef v, Kind kind, What&& what, const char* shape) const {
+    if (!v.is(kind)) damaged(what() + " is not " + shape);
+}
+
+template <typename What>
+std::u16string BookReader::text(JsonRef v, What&& what) const {
+    expect(v, Kind::String, what, "text");
+    std::u16string out;
+    assignUtf16(out, v.text());
+    return out;
+}
+
+template <typename What>
+std::optional<std::u16string> BookReader::optionalText(JsonRef obj, std::string_view key,
+                                                       What&& what) const {
+    auto v = obj.member(key);
+    if (!v) return std::nullopt;
+    return text(*v, [&] { return quoted(key) + " of " + what(); });
+}
+
+template <typename What>
+bool BookReader::flag(JsonRef v, What&& what) const {
+    if (!v.is(Kind::True) && !v.is(Kind::False)) damaged(what() + " is not true or false");
+    return v.is(Kind::True);
+}
+
+template <typename What>
+double BookReader::number(JsonRef v, double lo, double hi, What&& what) const {
+    expect(v, Kind::Number, what, "a number");
+    auto d = readNumber(v.text());
+    if (!d || *d < lo || *d > hi) {
+        damaged(what() + " is not a number from " + shortest(lo) + " to " + shortest(hi));
+    }
+    return *d;
+}
+
+template <typename What>
+int64_t BookReader::integer(JsonRef v, int64_t lo, int64_t hi, What&& what) const {
+    auto n = v.is(Kind::Number) ? readInteger(v.text(), lo, hi) : std::nullopt;
+    if (!n) damaged(what() + " is not " + range(lo, hi));
+    return *n;
+}
+
+template <typename What>
+JsonRef BookReader::required(JsonRef obj, std::string_view key, What&& what) const {
+    auto v = obj.member(key);
+    if (!v) damaged(what() + " has no " + quoted(key));
+    return *v;
+}
+
+template <typename What>
+Rect BookReader::area(JsonRef v, What&& what) const {
+    expect(v, Kind::Object, what, "an area {\"r1\", \"c1\", \"r2\", \"c2\"}");
+    int64_t at[4];
+    static constexpr std::string_view corners[] = {"r1", "c1", "r2", "c2"};
+    for (int i = 0; i < 4; ++i) {
+        const int64_t limit = i % 2 == 0 ? MaxRows : MaxCols;
+        at[i] = integer(required(v, corners[i], what), 0, limit - 1,
+                        [&] { return quoted(corners[i]) + " of " + what(); });
+    }
+    return makeRect(static_cast<int32_t>(at[0]), static_cast<int32_t>(at[1]),
+                    static_cast<int32_t>(at[2]), static_cast<int32_t>(at[3]));
+}
+
+StyleRecord BookReader::style(JsonRef v, std::size_t index) {
+    auto what = [&] { return "style " + std::to_string(index); };
+    expect(v, Kind::Object, what, "an object");
+    StyleRecord s;
+    v.forEachMember([&](std::string_view k, JsonRef x) {
+        auto field = [&] { return quoted(k) + " of " + what(); };
+        auto edge = [&]() -> BorderEdge {
+            expect(x, Kind::Object, field, "a border {\"style\", \"color\"}");
+            return BorderEdge{optionalText(x, "style", field).value_or(u""),
+                              optionalText(x, "color", field).value_or(u"")};
+        };
+        // Keys that are not style fields are dropped, as interning drops them.
+        if (k == "font") s.font = text(x, field);
+        else if (k == "size") s.size = number(x, 0, 4096, field);
+        else if (k == "bold") s.bold = flag(x, field);
+        else if (k == "italic") s.italic = flag(x, field);
+        else if (k == "underline") s.underline = flag(x, field);
+        else if (k == "strike") s.strike = flag(x, field);
+        else if (k == "color") s.color = text(x, field);
+        else if (k == "fill") s.fill = text(x, field);
+        else if (k == "h") s.h = text(x, field);
+        else if (k == "v") s.v = text(x, field);
+        else if (k == "wrap") s.wrap = flag(x, field);
+        else if (k == "indent") s.indent = static_cast<double>(integer(x, 0, 250, field));
+        else if (k == "fmt") s.fmt = text(x, field);
+        else if (k == "bl") s.bl = edge();
+        else if (k == "br") s.br = edge();
+        else if (k == "bt") s.bt = edge();
+        else if (k == "bb") s.bb = edge();
+    });
+    return s;
+}
+
+void BookReader::styles(JsonRef v) {
+    expect(v, Kind::Array, [] { return std::string("\"styles\""); }, "a list of styles");
+    std::size_t i = 0;
+    v.forEachItem([&](JsonRef item) {
+        // Entry 0 is the default style whatever it holds.
+        StyleRecord s = style(item, i);
+        styleMap_.push_back(i == 0 ? 0 : wb_->styleIndex(s));
+        ++i;
+    });
+    if (styleMap_.empty()) styleMap_.push_back(0);
+    stylesRead_ = true;
+}
+
+void BookReader::names(JsonRef v) {
+    expect(v, Kind::Array, [] { return std::string("\"names\""); }, "a list of names");
+    std::size_t i = 0;
+    v.forEachItem([&](JsonRef item) {
+        ++i;
+        auto what = [&] { return "name entry " + std::to_string(i); };
+        const std::size_t n = item.is(Kind::Array) ? item.itemCount() : 0;
+        if (n != 2 && n != 3) damaged(what() + " is not [name, definition] or [name, definition, sheet]");
+        NameEntry e{text(*item.item(0), what), text(*item.item(1), what), std::nullopt};
+        // A scope that names no sheet, whatever its type, leaves the name workbook-wide.
+        if (n == 3) {
+            if (auto scope = *item.item(2); scope.is(Kind::Number)) {
+                e.sheet = readInteger(scope.text(), 0, INT32_MAX);
+            }
+        }
+        names_.push_back(std::move(e));
+    });
+}
+
+void BookReader::topValue(JsonRef v) {
+    switch (topKey_) {
+        case TopV:
+            if (!v.is(Kind::Number) || readNumber(v.text()) != 1.0) {
+                throw FileReadError(u"Unsupported Cellora file version");
+            }
+            return;
+        case TopStyles: styles(v); return;
+        case TopNames: names(v); return;
+        case TopActive: {
+            auto what = [] { return std::string("\"active\""); };
+            // Clamped to the sheets there are once they are all read.
+            active_ = static_cast<int64_t>(number(v, -1e9, 1e9, what));
+            return;
+        }
+        default: return;
+    }
+}
+
+// --- Sheets ----------------------------------------------------------------------------------
+
+void BookReader::beginSheet() {
+    // The workbook starts with one sheet; the first sheet of the file takes it over.
+    sheet_ = sheetCount_ == 0 ? wb_->sheets()[0] : &wb_->addSheet(u"");
+    ++sheetCount_;
+    where_ = "in sheet " + std::to_string(sheetCount_) + ", ";
+    sheetKey_ = -1;
+    sheetSeen_ = 0;
+    name_.reset();
+    defRow_ = defCol_ = 0;
+    colSizes_.clear();
+    rowSizes_.clear();
+    entryCount_ = 0;
+}
+
+void BookReader::sizes(JsonRef v, std::string_view key, int64_t limit,
+                       std::map<int32_t, double>& out) {
+    const char* shape = "a list of [index, size] pairs";
+    expect(v, Kind::Array, [&] { return quoted(key); }, shape);
+    std::size_t i = 0;
+    v.forEachItem([&](JsonRef pair) {
+        ++i;
+        auto what = [&] { return "entry " + std::to_string(i) + " of " + quoted(key); };
+        if (!pair.is(Kind::Array) || pair.itemCount() != 2) damaged(what() + " is not [index, size]");
+        const auto index = integer(*pair.item(0), 0, limit - 1, what);
+        out[static_cast<int32_t>(index)] = number(*pair.item(1), 0, MaxSize, what);
+    });
+}
+
+CfRule BookReader::rule(JsonRef v, std::size_t index) {
+    auto what = [&] { return "rule " + std::to_string(index) + " of \"cf\""; };
+    expect(v, Kind::Object, what, "an object");
+    CfRule r;
+    // Every rule read gets a fresh id; the file's ids only had to be unique in the file.
+    r.id = wb_->takeRuleId();
+    r.rect = area(required(v, "rect", what), [&] { return "\"rect\" of " + what(); });
+    r.type = text(required(v, "type", what), [&] { return "\"type\" of " + what(); });
+    auto field = [&](std::string_view k) { return [&, k] { return quoted(k) + " of " + what(); }; };
+    r.op = optionalText(v, "op", what);
+    r.v1 = optionalText(v, "v1", what);
+    r.v2 = optionalText(v, "v2", what);
+    if (auto x = v.member("n")) r.n = number(*x, -1e9, 1e9, field("n"));
+    if (auto x = v.member("percent")) r.percent = flag(*x, field("percent"));
+    if (auto x = v.member("equal")) r.equal = flag(*x, field("equal"));
+    if (auto x = v.member("stdDev")) {
+        r.stdDev = static_cast<int32_t>(integer(*x, -1000, 1000, field("stdDev")));
+    }
+    if (auto x = v.member("style")) {
+        auto sw = field("style");
+        expect(*x, Kind::Object, sw, "an object");
+        CfStyle s;
+        s.color = optionalText(*x, "color", sw);
+        s.fill = optionalText(*x, "fill", sw);
+        if (auto b = x->member("bold")) s.bold = flag(*b, sw);
+        if (auto b = x->member("italic")) s.italic = flag(*b, sw);
+        r.style = std::move(s);
+    }
+    if (auto x = v.member("stop")) r.stop = flag(*x, field("stop"));
+    if (auto x = v.member("colors")) {
+        auto cw = field("colors");
+        expect(*x, Kind::Array, cw, "a list of colours");
+        std::vector<std::u16string> colors;
+        x->forEachItem([&](JsonRef c) { colors.push_back(text(c, cw)); });
+        r.colors = std::move(colors);
+    }
+    r.barColor = optionalText(v, "barColor", what);
+    return r;
+}
+
+HyperlinkRecord BookReader::link(JsonRef v, std::size_t index) const {
+    auto what = [&] { return "link " + std::to_string(index); };
+    expect(v, Kind::Object, what, "an object");
+    HyperlinkRecord l;
+    l.rect = area(required(v, "rect", what), [&] { return "\"rect\" of " + what(); });
+    l.target = optionalText(v, "target", what);
+    l.location = optionalText(v, "location", what);
+    l.display = optionalText(v, "display", what);
+    l.tooltip = optionalText(v, "tooltip", what);
+    return l;
+}
+
+CommentRecord BookReader::note(JsonRef v, std::size_t index) const {
+    auto what = [&] { return "note " + std::to_string(index); };
+    expect(v, Kind::Object, what, "an object");
+    CommentRecord n;
+    n.r = static_cast<int32_t>(integer(required(v, "r", what), 0, MaxRows - 1, what));
+    n.c = static_cast<int32_t>(integer(required(v, "c", what), 0, MaxCols - 1, what));
+    n.author = optionalText(v, "author", what).value_or(u"");
+    n.text = optionalText(v, "text", what).value_or(u"");
+    return n;
+}
+
+ValidationRecord BookReader::check(JsonRef v, std::size_t index) const {
+    auto what = [&] { return "check " + std::to_string(index); };
+    expect(v, Kind::Object, what, "an object");
+    ValidationRecord c;
+    const JsonRef rects = required(v, "rects", what);
+    auto rw = [&] { return "\"rects\" of " + what(); };
+    expect(rects, Kind::Array, rw, "a list of areas");
+    rects.forEachItem([&](JsonRef r) { c.rects.push_back(area(r, rw)); });
+    if (c.rects.empty()) damaged(rw() + " is empty");
+    if (auto attrs = v.member("attrs")) {
+        auto aw = [&] { return "\"attrs\" of " + what(); };
+        expect(*attrs, Kind::Object, aw, "an object");
+        attrs->forEachMember([&](std::string_view k, JsonRef x) {
+            std::u16string name;
+            assignUtf16(name, k);
+            std::u16string value = text(x, [&] { return quoted(k) + " of " + aw(); });
+            if (isValidationAttribute(name)) c.attrs[std::move(name)] = std::move(value);
+        });
+    }
+    c.f1 = optionalText(v, "f1", what);
+    c.f2 = optionalText(v, "f2", what);
+    return c;
+}
+
+FilterState BookReader::filter(JsonRef v) const {
+    auto what = [] { return std::string("\"filter\""); };
+    expect(v, Kind::Object, what, "an object");
+    FilterState f;
+    f.rect = area(required(v, "rect", what), [] { return std::string("\"rect\" of \"filter\""); });
+    auto cols = v.member("cols");
+    if (!cols) return f;
+    auto cw = [] { return std::string("\"cols\" of \"filter\""); };
+    expect(*cols, Kind::Array, cw, "a list of [column, [text, ...]] pairs");
+    cols->forEachItem([&](JsonRef pair) {
+        if (!pair.is(Kind::Array) || pair.itemCount() != 2 || !pair.item(1)->is(Kind::Array)) {
+            damaged(cw() + " is not a list of [column, [text, ...]] pairs");
+        }
+        const auto col = static_cast<int32_t>(integer(*pair.item(0), 0, MaxCols - 1, cw));
+        auto& shown = f.cols[col];
+        pair.item(1)->forEachItem([&](JsonRef t) { shown.insert(text(t, cw)); });
+    });
+    return f;
+}
+
+void BookReader::sheetValue(JsonRef v) {
+    const std::string_view key = SheetKeys[sheetKey_];
+    auto what = [&] { return quoted(key); };
+    auto list = [&](const char* shape, auto&& each) {
+        expect(v, Kind::Array, what, shape);
+        std::size_t i = 0;
+        v.forEachItem([&](JsonRef item) { each(item, ++i); });
+    };
+    Sheet& s = *sheet_;
+    switch (sheetKey_) {
+        case KName: name_ = text(v, [] { return std::string("the sheet name"); }); return;
+        case KCols: sizes(v, key, MaxCols, colSizes_); return;
+        case KRows: sizes(v, key, MaxRows, rowSizes_); return;
+        case KDefRow: defRow_ = number(v, 0, MaxSize, what); return;
+        case KDefCol: defCol_ = number(v, 0, MaxSize, what); return;
+        case KMerges:
+            list("a list of areas", [&](JsonRef item, std::size_t i) {
+                s.merges.push_back(
+                    area(item, [&] { return "entry " + std::to_string(i) + " of \"merges\""; }));
+            });
+            return;
+        case KCf:
+            list("a list of rules",
+                 [&](JsonRef item, std::size_t i) { s.cf.push_back(rule(item, i)); });
+            return;
+        case KLinks:
+            list("a list of links",
+                 [&](JsonRef item, std::size_t i) { s.hyperlinks.push_back(link(item, i)); });
+            return;
+        case KNotes:
+            list("a list of notes",
+                 [&](JsonRef item, std::size_t i) { s.comments.push_back(note(item, i)); });
+            return;
+        case KChecks:
+            list("a list of checks",
+                 [&](JsonRef item, std::size_t i) { s.validations.push_back(check(item, i)); });
+            return;
+        case KFreeze:
+            if (!v.is(Kind::Array) || v.itemCount() != 2) damaged("\"freeze\" is not [rows, columns]");
+            s.freezeRows = static_cast<int32_t>(integer(*v.item(0), 0, MaxRows, what));
+            s.freezeCols = static_cast<int32_t>(integer(*v.item(1), 0, MaxCols, what));
+            return;
+        case KTab: s.tabColor = text(v, what); return;
+        case KGrid: s.showGrid = !v.is(Kind::False); return;
+        case KFilter: s.filter = filter(v); return;
+        case KSel: {
+            if (!v.is(Kind::Array) || v.itemCount() != 4) {
+                damaged("\"sel\" is not [row, column, row, column]");
+            }
+            int32_t at[4];
+            for (std::size_t i = 0; i < 4; ++i) {
+                const int64_t limit = i % 2 == 0 ? MaxRows : MaxCols;
+                at[i] = static_cast<int32_t>(integer(*v.item(i), 0, limit - 1, what));
+            }
+            s.sel = Selection{at[0], at[1], at[2], at[3]};
+            return;
+        }
+        default: return;
+    }
+}
+
+void BookReader::endSheet() {
+    for (int k = 0; k < static_cast<int>(std::size(SheetKeys)); ++k) {
+        if ((SheetRequired & (1u << k)) && !(sheetSeen_ & (1u << k))) {
+            throw FileReadError(fromUtf8("Sheet " + std::to_string(sheetCount_) +
+                                         " of the Cellora file has no " + quoted(SheetKeys[k]) +
+                                         "."));
+        }
+    }
+    Sheet& s = *sheet_;
+    if (name_ && !name_->empty()) {
+        s.name = std::move(*name_);
+    } else {
+        // "Sheet" and the first number from the sheet's position on that no earlier sheet has.
+        const auto& sheets = wb_->sheets();
+        for (std::size_t n = sheetCount_;; ++n) {
+            std::u16string candidate = u"Sheet" + asciiToU16(std::to_string(n));
+            bool taken = false;
+            for (std::size_t i = 0; i + 1 < sheetCount_; ++i) {
+                taken = taken || equalsIgnoreCase(sheets[i]->name, candidate);
+            }
+            if (!taken) {
+                s.name = std::move(candidate);
+                break;
+            }
+        }
+    }
+    // Defaults first: a pair equal to its axis's default is then dropped by the axis.
+    s.cols.setDef(defCol_ > 0 ? defCol_ : 64);
+    for (const auto& [i, size] : colSizes_) s.cols.set(i, size);
+    s.rows.setDef(defRow_ > 0 ? defRow_ : 20);
+    for (const auto& [i, size] : rowSizes_) s.rows.set(i, size);
+    s.recomputeBounds();
+    where_.clear();
+}
+
+// --- Cells -----------------------------------------------------------------------------------
+
+void BookReader::beginEntry() {
+    slot_ = 0;
+    value_ = Value();
+    hasFormula_ = false;
+    styleRaw_ = 0;
+}
+
+void BookReader::entryScalar(Ev ev, std::string_view s) {
+    auto entry = [&](const char* part) {
+        return "the " + std::string(part) + " of cell entry " + std::to_string(entryCount_);
+    };
+    switch (slot_) {
+        case 0:
+        case 1: {
+            const int64_t limit = slot_ == 0 ? MaxRows : MaxCols;
+            auto n = ev == Ev::Number ? readInteger(s, 0, limit - 1) : std::nullopt;
+            if (!n) damaged(entry(slot_ == 0 ? "row" : "column") + " is not " + range(0, limit - 1));
+            (slot_ == 0 ? row_ : col_) = static_cast<int32_t>(*n);
+            return;
+        }
+        case 2:
+            switch (ev) {
+                case Ev::True: value_ = Value::logical(true); return;
+                case Ev::False: value_ = Value::logical(false); return;
+                case Ev::Number: {
+                    // A number beyond the range of a double is the error a formula would give.
+                    auto d = readNumber(s);
+                    value_ = d ? Value::number(*d) : Value::error(ErrorCode::Num);
+                    return;
+                }
+                case Ev::String:
+                    assignUtf16(scratch_, s);
+                    value_ = Value::text(scratch_);
+                    return;
+                default: return;
+            }
+        case 3:
+            // Anything but text is no formula.
+            if (ev == Ev::String) {
+                assignUtf16(formula_, s);
+                hasFormula_ = true;
+            }
+            return;
+        case 4:
+            // Anything but a positive whole number is the default style.
+            if (ev == Ev::Number) {
+                styleRaw_ = static_cast<StyleId>(readInteger(s, 0, UINT32_MAX).value_or(0));
+            }
+            return;
+        default: return;
+    }
+}
+
+void BookReader::entryComposite(JsonRef v) {
+    switch (slot_) {
+        case 0:
+        case 1:
+        damaged("cell entry " + std::to_string(entryCount_) +
+                " is not [row, column, value, formula, style]");
+        case 2: {
+            if (!v.is(Kind::Object)) {
+                damaged("the value of cell entry " + std::to_string(entryCount_) + " is a list");
+            }
+            // {"e": code}; a code that is not an error's reads as #VALUE!.
+            std::optional<ErrorCode> code;
+            if (auto e = v.member("e"); e && e->is(Kind::String)) {
+                assignUtf16(scratch_, e->text());
+                code = errorByCode(scratch_);
+            }
+            value_ = Value::error(code.value_or(ErrorCode::Value));
+            return;
+        }
+        default: return;  // a formula or style that is not a scalar counts as none
+    }
+}
+
+void BookReader::storeCell() {
+    CellRecord rec{std::move(value_), nullptr, 0};
+    if (hasFormula_) rec.f = FormulaRef::make(formula_);
+    if (styleRaw_ > 0) {
+        if (stylesRead_) {
+            rec.s = styleRaw_ < styleMap_.size() ? styleMap_[styleRaw_] : 0;
+        } else {
+            rec.s = styleRaw_;  // a file index until the styles are read
+            deferredStyles_ = true;
+        }
+    }
+    value_ = Value();
+    hasFormula_ = false;
+    wb_->putRaw(*sheet_, cellKeyOf(row_, col_), std::move(rec));
+}
+
+void BookReader::remapDeferredStyles() {
+    for (Sheet* s : wb_->sheets()) {
+        std::vector<std::pair<CellAddress, CellRecord>> changed;
+        s->cells.forEach([&](int32_t r, int32_t c, const CellRecord& rec) {
+            if (rec.s == 0) return;
+            CellRecord out = rec;
+            out.s = rec.s < styleMap_.size() ? styleMap_[rec.s] : 0;
+            changed.push_back({CellAddress{r, c}, std::move(out)});
+        });
+        for (auto& [at, rec] : changed) {
+            if (rec.empty()) {
+                s->cells.erase(at.r, at.c);
+            } else {
+                s->cells.put(at.r, at.c, std::move(rec));
+            }
+        }
+        s->recomputeBounds();
+    }
+}
+
+LoadedBook BookReader::finish() {
+    for (int k = 0; k < static_cast<int>(std::size(TopKeys)); ++k) {
+        if ((TopRequired & (1u << k)) && !(topSeen_ & (1u << k))) {
+            throw FileReadError(fromUtf8("The Cellora file has no " + quoted(TopKeys[k]) + "."));
+        }
+    }
+    if (deferredStyles_) remapDeferredStyles();
+    const auto& sheets = wb_->sheets();
+    for (NameEntry& n : names_) {
+        std::optional<int32_t> scope;
+        if (n.sheet && *n.sheet < static_cast<int64_t>(sheets.size())) {
+            scope = sheets[static_cast<std::size_t>(*n.sheet)]->id;
+        }
+        wb_->setName(n.name, n.refers, scope);
+    }
+    normalizeSheetNames(*wb_);
+    wb_->rebuildDeps();
+    wb_->recalcAll();
+    wb_->clearHistory();
+    const auto last = static_cast<int64_t>(sheets.size()) - 1;
+    const int active = static_cast<int>(std::clamp<int64_t>(active_, 0, last));
+    return LoadedBook{std::move(wb_), active};
+}
+
+}  // namespace
+
+LoadedBook deserializeBook(std::string_view text) {
+    if (text.substr(0, 3) == "\xEF\xBB\xBF") text.remove_prefix(3);
+    BookReader handler;
+    rapidjson::Reader parser;
+    rapidjson::MemoryStream stream(text.data(), text.size());
+    constexpr unsigned flags = rapidjson::kParseIterativeFlag | rapidjson::kParseNumbersAsStringsFlag;
+    const rapidjson::ParseResult result = parser.Parse<flags>(stream, handler);
+    if (result.IsError()) {
+        if (result.Code() == rapidjson::kParseErrorTermination && !handler.failure().empty()) {
+            throw FileReadError(handler.failure());
+        }
+        throw FileReadError(fromUtf8(std::string(rapidjson::GetParseError_En(result.Code())) +
+                                     " (at byte " + std::to_string(result.Offset()) + ")"));
+    }
+    return handler.finish();
+}
+
+}  // namespace cellora

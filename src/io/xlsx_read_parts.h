@@ -1,0 +1,83 @@
+#pragma once
+// The reader's internals, shared between its files: the package's parts, colours and styles,
+// and the worksheet reader. Strings stay UTF-8 until they reach the model.
+
+#include <array>
+#include <map>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "core/sheet_records.h"
+#include "core/text.h"
+#include "core/workbook.h"
+#include "io/xml/xml_scanner.h"
+
+namespace cellora {
+
+// Elements one worksheet or shared-strings part may hold. Those parts are streamed, so the cap
+// bounds work rather than a tree; a million-cell sheet takes about four million.
+inline constexpr std::size_t XlsxStreamElementLimit = 40'000'000;
+
+struct XlsxPackage {
+    std::map<std::string, std::string> parts;
+    // By exact name, else without a leading "/"; the bytes without a byte-order mark.
+    const std::string* find(std::string_view name) const;
+    std::optional<std::string_view> text(std::string_view name) const;
+};
+
+// "rrggbb" for each of the twelve theme slots (lt1, dk1, lt2, dk2, accent1..6, hlink,
+// folHlink).
+using ThemeColors = std::array<std::string, 12>;
+ThemeColors readTheme(const XlsxPackage& package);
+// "#rrggbb", or nothing for a colour element that names none.
+std::optional<std::u16string> resolveColor(const XmlNode* element, const ThemeColors& theme);
+
+struct XlsxStyles {
+    std::vector<StyleId> xfStyle;  // per cellXfs position
+    std::vector<bool> xfDate;      // per cellXfs position: its number format shows dates
+    std::vector<CfStyle> dxfs;
+};
+XlsxStyles readStyles(const XmlNode& styleSheet, Workbook& wb, const ThemeColors& theme);
+// A date format in the sense the 1904 adjustment needs: a date code without elapsed time.
+bool isDateCellFormat(std::u16string_view code);
+
+// The text of a shared string, inline string or note body: its t children and the t children
+// of its runs (phonetic runs left out), with "_xHHHH_" escapes decoded.
+std::u16string richText(const XmlNode& node);
+
+// Relationship Id to Target.
+std::map<std::string, std::string> readRelationships(const XlsxPackage& package,
+                                                     std::string_view relsPath);
+
+struct SheetContext {
+    const XlsxPackage& package;
+    Workbook& wb;
+    const XlsxStyles& styles;
+    const std::vector<Text>* sharedStrings;  // null when the part is missing
+    const ThemeColors& theme;
+    bool date1904 = false;
+};
+void readWorksheet(const SheetContext& ctx, Sheet& sheet, const std::string& partPath);
+
+std::u16string stripFutureFunctionPrefixes(std::string_view formula);
+
+}  // namespace cellora
+
+namespace cellora {
+
+// The sections of a worksheet that are read as trees once the cells are in.
+struct SheetSections {
+    std::vector<XmlNode> conditionalFormats;
+    std::optional<XmlNode> hyperlinks;
+    std::optional<XmlNode> validations;
+};
+void readSheetRecords(const SheetContext& ctx, Sheet& sheet, const std::string& partPath,
+                      const SheetSections& sections);
+
+// A serial from ISO 8601 text ("2024-03-01", "2024-03-01T12:00:00Z"); `hasTime` tells whether
+// a time of day was given.
+std::optional<double> parseIsoDate(std::string_view text, bool& hasTime);
+
+}  // namespace cellora

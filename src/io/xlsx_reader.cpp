@@ -1,0 +1,156 @@
+// The workbook level of an .xlsx package: the parts list, shared strings, sheets, the date
+// system and defined names. Worksheets, styles and sheet records live in their own files.
+//
+// The package's own relationship part is not consulted: "xl/workbook.xml" is the workbook.
+// Sheet visibility and the active tab are ignored; every sheet is shown and the first opens.
+
+#include "io/xlsx_reader.h"
+
+#include <charconv>
+#include <set>
+#include <stdexcept>
+
+#include "formula/sheet_formulas.h"
+#include "io/xlsx_common.h"
+#include "io/xlsx_read_parts.h"
+#include "io/zip/zip_reader.h"
+
+namespace cellora {
+
+namespace {
+
+using Event = XmlScanner::Event;
+
+// Streamed: a part of a million strings should not become a tree of two million nodes.
+std::vector<Text> readSharedStrings(std::string_view xml) {
+    std::vector<Text> out;
+    XmlScanner sc(xml, XlsxStreamElementLimit);
+    std::string buf;
+    int siDepth = -1, runDepth = -1, phoneticDepth = -1, textDepth = -1;
+    for (;;) {
+        const Event e = sc.next();
+        if (e == Event::Eof) break;
+        if (e == Event::Start) {
+            const std::string_view name = sc.name();
+            const int d = sc.depth();
+            if (name == "si" && siDepth < 0) {
+                siDepth = d;
+                buf.clear();
+            } else if (siDepth < 0 || phoneticDepth >= 0) {
+                continue;
+            } else if (name == "rPh") {
+                phoneticDepth = d;
+            } else if (name == "r" && d == siDepth + 1) {
+                runDepth = d;
+            } else if (name == "t" && (d == siDepth + 1 || (runDepth >= 0 && d == runDepth + 1))) {
+                textDepth = d;
+            }
+        } else if (e == Event::End) {
+            const int d = sc.depth() + 1;  // the depth of the element that closed
+            if (d == textDepth) textDepth = -1;
+            if (d == runDepth) runDepth = -1;
+            if (d == phoneticDepth) phoneticDepth = -1;
+            if (d == siDepth) {
+                siDepth = -1;
+                out.emplace_back(decodeXlsxEscapes(fromUtf8(buf)));
+            }
+        } else if (e == Event::Text && textDepth >= 0 && sc.depth() == textDepth) {
+            sc.appendText(buf);
+        }
+    }
+    return out;
+}
+
+std::string sheetPartPath(std::string target) {
+    if (target.starts_with('/')) return target.substr(1);
+    if (target.starts_with("xl/")) return target;
+    return "xl/" + target;
+}
+
+void readDefinedNames(Workbook& wb, const XmlNode& workbook) {
+    const XmlNode* list = workbook.child("definedNames");
+    if (!list) return;
+    std::set<std::u16string> seen;
+    for (const XmlNode* dn : list->childrenNamed("definedName")) {
+        const std::u16string name = fromUtf8(dn->attrOr("name"));
+        if (name.empty() || name.starts_with(u"_xlnm") || dn->attrOr("hidden") == "1") continue;
+        std::optional<int32_t> scope;
+        if (const std::string* local = dn->attr("localSheetId")) {
+            long idx = -1;
+            std::from_chars(local->data(), local->data() + local->size(), idx);
+            if (idx < 0 || static_cast<std::size_t>(idx) >= wb.sheets().size()) continue;
+            scope = wb.sheets()[idx]->id;
+        }
+        const std::u16string key = nameKey(toLower(name), scope);
+        if (!seen.insert(key).second) continue;
+        std::u16string refers = stripFutureFunctionPrefixes(dn->text);
+        if (refers.starts_with(u'=')) refers.erase(0, 1);
+        wb.setName(name, refers, scope);
+    }
+}
+
+}  // namespace
+
+std::unique_ptr<Workbook> readXlsx(std::string_view bytes) {
+    XlsxPackage package{readZip(bytes)};
+    const auto workbookText = package.text("xl/workbook.xml");
+    if (!workbookText)
+        throw std::runtime_error("Not a valid .xlsx file (xl/workbook.xml is missing).");
+    const XmlNode workbook = parseXml(*workbookText);
+    const std::map<std::string, std::string> rels =
+        readRelationships(package, "xl/_rels/workbook.xml.rels");
+    const ThemeColors theme = readTheme(package);
+
+    std::optional<std::vector<Text>> sharedStrings;
+    if (const auto sst = package.text("xl/sharedStrings.xml"))
+        sharedStrings = readSharedStrings(*sst);
+
+    auto wb = std::make_unique<Workbook>();
+    // The new workbook comes with a sheet; the file's first sheet takes it over.
+    Sheet* spare = wb->sheets().front();
+    XlsxStyles styles;
+    if (const auto text = package.text("xl/styles.xml"))
+        styles = readStyles(parseXml(*text), *wb, theme);
+
+    std::vector<std::pair<Sheet*, std::string>> queued;
+    if (const XmlNode* sheets = workbook.child("sheets")) {
+        for (const XmlNode* s : sheets->childrenNamed("sheet")) {
+            const std::string* id = s->attr("r:id");
+            if (!id) id = s->attr("id");
+            std::string path;
+            if (id)
+                if (auto t = rels.find(*id); t != rels.end()) path = sheetPartPath(t->second);
+            std::u16string name = fromUtf8(s->attrOr("name"));
+            if (name.empty()) name = u"Sheet";
+            Sheet* sheet;
+            if (spare) {
+                sheet = spare;
+                sheet->name = name;
+                spare = nullptr;
+            } else {
+                if (wb->sheetByName(name)) name = wb->uniqueSheetName(sanitizeSheetName(name));
+                sheet = &wb->addSheet(name);
+            }
+            if (!path.empty() && package.find(path)) queued.emplace_back(sheet, path);
+        }
+    }
+
+    bool date1904 = false;
+    if (const XmlNode* pr = workbook.child("workbookPr")) {
+        const std::string v = pr->attrOr("date1904");
+        date1904 = v == "1" || v == "true";
+    }
+    const SheetContext ctx{package, *wb,     styles, sharedStrings ? &*sharedStrings : nullptr,
+                           theme,   date1904};
+    for (auto& [sheet, path] : queued) readWorksheet(ctx, *sheet, path);
+
+    readDefinedNames(*wb, workbook);
+    normalizeSheetNames(*wb);
+    wb->bumpDataVersion();
+    wb->rebuildDeps();
+    wb->recalcAll();
+    wb->clearHistory();
+    return wb;
+}
+
+}  // namespace cellora

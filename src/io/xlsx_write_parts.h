@@ -1,0 +1,83 @@
+#pragma once
+// The writer's internals, shared between its files. Parts are built as UTF-8 strings.
+
+#include <optional>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+#include "core/workbook.h"
+#include "io/xlsx_writer.h"
+
+namespace cellora {
+
+inline constexpr std::string_view XmlDeclaration =
+    "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\n";
+inline constexpr std::string_view MainNamespace =
+    "http://schemas.openxmlformats.org/spreadsheetml/2006/main";
+inline constexpr std::string_view RelNamespace =
+    "http://schemas.openxmlformats.org/officeDocument/2006/relationships";
+inline constexpr std::size_t LongestText = 32767;
+
+enum class Escape : uint8_t {
+    Text,  // element text
+    Attr,  // attribute: tab, LF, CR as character references so they survive reading
+};
+// Other control characters are removed in both: XML 1.0 cannot carry them at all.
+// UTF-16 in, escaped UTF-8 out.
+void appendEscaped(std::string& out, std::u16string_view text, Escape mode);
+// Shortest text that reads back to the same double; exponent form below 1e-6 and from 1e21.
+void appendNumber(std::string& out, double x);
+// "FFRRGGBB" for a model colour, nothing for anything else.
+std::optional<std::string> packageColor(std::u16string_view color);
+// Cut to the longest text, never inside a surrogate pair.
+std::u16string_view cutText(std::u16string_view text);
+
+class StyleCollector {
+  public:
+    explicit StyleCollector(const Workbook& wb);
+    uint32_t xfIndex(StyleId style);
+    uint32_t dxfIndex(const CfStyle& style);
+    std::string part() const;
+
+  private:
+    uint32_t intern(std::vector<std::string>& list,
+                    std::unordered_map<std::string, uint32_t>& index, std::string xml);
+
+    const Workbook& wb_;
+    std::vector<int64_t> xfOfStyle_;  // -1 until first use
+    std::vector<std::string> fonts_, fills_, borders_, xfs_, dxfs_;
+    std::unordered_map<std::string, uint32_t> fontIndex_, fillIndex_, borderIndex_, dxfIndex_;
+    std::vector<std::pair<int, std::u16string>> customFormats_;
+    std::unordered_map<std::u16string, int> customFormatIds_;
+};
+
+class SharedStrings {
+  public:
+    // The views must outlive the collector: they point into the workbook's texts.
+    uint32_t index(std::u16string_view text);
+    std::string part() const;
+
+  private:
+    std::unordered_map<std::u16string_view, uint32_t> index_;
+    std::vector<std::u16string_view> strings_;
+};
+
+struct SheetParts {
+    std::string worksheet;
+    std::string rels;      // empty when the sheet needs none
+    std::string comments;  // empty when the sheet has no notes
+    std::string vml;
+};
+
+struct WriteContext {
+    const Workbook& wb;
+    StyleCollector& styles;
+    SharedStrings& strings;
+    const XlsxNameMap& names;
+    int32_t nextNoteBlock = 1;
+};
+SheetParts writeWorksheet(WriteContext& ctx, const Sheet& sheet, int k);
+
+}  // namespace cellora

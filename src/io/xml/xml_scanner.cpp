@@ -1,0 +1,298 @@
+#include "io/xml/xml_scanner.h"
+
+#include <charconv>
+#include <cstring>
+#include <stdexcept>
+
+namespace cellora {
+
+namespace {
+
+bool isXmlSpace(char c) noexcept {
+    return c == ' ' || c == '\t' || c == '\n' || c == '\r';
+}
+
+void appendCodePoint(std::string& out, uint32_t cp) {
+    if (cp >= 0xD800 && cp <= 0xDFFF) cp = 0xFFFD;
+    if (cp > 0x10FFFF) cp = 0xFFFD;
+    if (cp < 0x80) {
+        out += static_cast<char>(cp);
+    } else if (cp < 0x800) {
+        out += static_cast<char>(0xC0 | cp >> 6);
+        out += static_cast<char>(0x80 | (cp & 0x3F));
+    } else if (cp < 0x10000) {
+        out += static_cast<char>(0xE0 | cp >> 12);
+        out += static_cast<char>(0x80 | (cp >> 6 & 0x3F));
+        out += static_cast<char>(0x80 | (cp & 0x3F));
+    } else {
+        out += static_cast<char>(0xF0 | cp >> 18);
+        out += static_cast<char>(0x80 | (cp >> 12 & 0x3F));
+        out += static_cast<char>(0x80 | (cp >> 6 & 0x3F));
+        out += static_cast<char>(0x80 | (cp & 0x3F));
+    }
+}
+
+// Decodes one entity at raw[0] == '&'; returns the characters consumed, 0 when it is none.
+std::size_t decodeEntity(std::string& out, std::string_view raw) {
+    const std::size_t semi = raw.find(';', 1);
+    if (semi == std::string_view::npos || semi > 12) return 0;
+    const std::string_view body = raw.substr(1, semi - 1);
+    if (body == "lt")
+        out += '<';
+    else if (body == "gt")
+        out += '>';
+    else if (body == "amp")
+        out += '&';
+    else if (body == "quot")
+        out += '"';
+    else if (body == "apos")
+        out += '\'';
+    else if (body.size() >= 2 && body[0] == '#') {
+        const bool hex = body[1] == 'x' || body[1] == 'X';
+        const std::string_view digits = body.substr(hex ? 2 : 1);
+        if (digits.empty()) return 0;
+        uint64_t cp = 0;
+        const auto [end, ec] =
+            std::from_chars(digits.data(), digits.data() + digits.size(), cp, hex ? 16 : 10);
+        if (end != digits.data() + digits.size()) return 0;
+        appendCodePoint(out,
+                        ec == std::errc() && cp <= 0x10FFFF ? static_cast<uint32_t>(cp) : 0xFFFD);
+    } else {
+        return 0;
+    }
+    return semi + 1;
+}
+
+std::string_view localName(std::string_view name) {
+    const std::size_t colon = name.find(':');
+    return colon == std::string_view::npos ? name : name.substr(colon + 1);
+}
+
+}  // namespace
+
+void appendXmlDecoded(std::string& out, std::string_view raw) {
+    std::size_t i = 0;
+    while (i < raw.size()) {
+        const std::size_t amp = raw.find('&', i);
+        if (amp == std::string_view::npos) {
+            out.append(raw.substr(i));
+            return;
+        }
+        out.append(raw.substr(i, amp - i));
+        const std::size_t used = decodeEntity(out, raw.substr(amp));
+        if (used == 0) {
+            out += '&';
+            i = amp + 1;
+        } else {
+            i = amp + used;
+        }
+    }
+}
+
+std::string xmlDecoded(std::string_view raw) {
+    std::string out;
+    appendXmlDecoded(out, raw);
+    return out;
+}
+
+XmlScanner::XmlScanner(std::string_view doc, std::size_t maxElements)
+    : doc_(doc), budget_(maxElements) {
+    attrs_.reserve(8);
+}
+
+const XmlAttr* XmlScanner::attr(std::string_view name) const noexcept {
+    for (const XmlAttr& a : attrs_)
+        if (a.name == name) return &a;
+    return nullptr;
+}
+
+std::optional<std::string> XmlScanner::attrValue(std::string_view name) const {
+    const XmlAttr* a = attr(name);
+    if (!a) return std::nullopt;
+    return a->value();
+}
+
+XmlScanner::Event XmlScanner::next() {
+    if (pendingEnd_) {
+        pendingEnd_ = false;
+        --depth_;
+        return Event::End;
+    }
+    const std::size_t n = doc_.size();
+    while (pos_ < n) {
+        if (doc_[pos_] != '<') {
+            const void* lt = std::memchr(doc_.data() + pos_, '<', n - pos_);
+            const std::size_t end = lt ? static_cast<const char*>(lt) - doc_.data() : n;
+            text_ = doc_.substr(pos_, end - pos_);
+            cdata_ = false;
+            pos_ = end;
+            return Event::Text;
+        }
+        const std::string_view rest = doc_.substr(pos_);
+        if (rest.starts_with("<!--")) {
+            const std::size_t end = rest.find("-->", 4);
+            if (end == std::string_view::npos) break;
+            pos_ += end + 3;
+            continue;
+        }
+        if (rest.starts_with("<![CDATA[")) {
+            const std::size_t end = rest.find("]]>", 9);
+            if (end == std::string_view::npos) break;
+            text_ = rest.substr(9, end - 9);
+            cdata_ = true;
+            pos_ += end + 3;
+            return Event::Text;
+        }
+        if (rest.starts_with("<?") || rest.starts_with("<!")) {
+            const std::size_t end = rest.find('>');
+            if (end == std::string_view::npos) break;
+            pos_ += end + 1;
+            continue;
+        }
+        if (rest.starts_with("</")) {
+            const std::size_t end = rest.find('>');
+            if (end == std::string_view::npos) break;
+            pos_ += end + 1;
+            if (depth_ == 0) continue;  // the synthetic root is never closed
+            std::string_view tag = rest.substr(2, end - 2);
+            std::size_t stop = 0;
+            while (stop < tag.size() && !isXmlSpace(tag[stop])) ++stop;
+            name_ = localName(tag.substr(0, stop));
+            --depth_;
+            return Event::End;
+        }
+        // A start tag ends at the first '>' outside quotes.
+        std::size_t i = 1;
+        char quote = 0;
+        for (; i < rest.size(); ++i) {
+            const char c = rest[i];
+            if (quote) {
+                if (c == quote) quote = 0;
+            } else if (c == '"' || c == '\'') {
+                quote = c;
+            } else if (c == '>') {
+                break;
+            }
+        }
+        if (i >= rest.size()) break;
+        readStartTag(i);
+        pos_ += i + 1;
+        if (budget_ == 0) throw std::runtime_error(std::string(XmlTooMuchData));
+        --budget_;
+        ++depth_;
+        pendingEnd_ = selfClosing_;
+        return Event::Start;
+    }
+    pos_ = n;
+    return Event::Eof;
+}
+
+void XmlScanner::readStartTag(std::size_t tagEnd) {
+    std::string_view tag = doc_.substr(pos_ + 1, tagEnd - 1);
+    selfClosing_ = !tag.empty() && tag.back() == '/';
+    if (selfClosing_) tag.remove_suffix(1);
+    std::size_t i = 0;
+    while (i < tag.size() && !isXmlSpace(tag[i]) && tag[i] != '/') ++i;
+    name_ = localName(tag.substr(0, i));
+    attrs_.clear();
+    const std::size_t n = tag.size();
+    while (i < n) {
+        while (i < n && (isXmlSpace(tag[i]) || tag[i] == '/')) ++i;
+        const std::size_t nameStart = i;
+        while (i < n && !isXmlSpace(tag[i]) && tag[i] != '=' && tag[i] != '/') ++i;
+        const std::string_view attrName = tag.substr(nameStart, i - nameStart);
+        while (i < n && isXmlSpace(tag[i])) ++i;
+        if (i >= n || tag[i] != '=') continue;  // an attribute without a value is dropped
+        ++i;
+        while (i < n && isXmlSpace(tag[i])) ++i;
+        if (i >= n) break;
+        std::string_view value;
+        if (tag[i] == '"' || tag[i] == '\'') {
+            const char q = tag[i];
+            const std::size_t close = tag.find(q, i + 1);
+            const std::size_t end = close == std::string_view::npos ? n : close;
+            value = tag.substr(i + 1, end - i - 1);
+            i = end + 1;
+        } else {
+            const std::size_t start = i;
+            while (i < n && !isXmlSpace(tag[i])) ++i;
+            value = tag.substr(start, i - start);
+        }
+        if (!attrName.empty()) attrs_.push_back(XmlAttr{attrName, value});
+    }
+}
+
+const XmlNode* XmlNode::child(std::string_view name) const noexcept {
+    for (const XmlNode& c : children)
+        if (c.tag == name) return &c;
+    return nullptr;
+}
+
+std::vector<const XmlNode*> XmlNode::childrenNamed(std::string_view name) const {
+    std::vector<const XmlNode*> out;
+    for (const XmlNode& c : children)
+        if (c.tag == name) out.push_back(&c);
+    return out;
+}
+
+const std::string* XmlNode::attr(std::string_view name) const noexcept {
+    for (const auto& [k, v] : attrs)
+        if (k == name) return &v;
+    return nullptr;
+}
+
+std::string XmlNode::attrOr(std::string_view name, std::string_view fallback) const {
+    const std::string* v = attr(name);
+    return v ? *v : std::string(fallback);
+}
+
+namespace {
+
+// Builds under `top` until the scanner closes the element at depth `stopDepth` (or the end).
+void buildTree(XmlScanner& sc, XmlNode& top, int stopDepth) {
+    // Pointers stay valid: a node's children only grow while it is the innermost open element,
+    // and each open element sits in its parent's list, which is not growing meanwhile.
+    std::vector<XmlNode*> stack{&top};
+    for (;;) {
+        switch (sc.next()) {
+            case XmlScanner::Event::Start: {
+                XmlNode& node = stack.back()->children.emplace_back();
+                node.tag = sc.name();
+                for (const XmlAttr& a : sc.attrs())
+                    node.attrs.emplace_back(std::string(a.name), a.value());
+                stack.push_back(&node);
+                break;
+            }
+            case XmlScanner::Event::End:
+                if (stack.size() > 1) stack.pop_back();
+                if (sc.depth() < stopDepth) return;
+                break;
+            case XmlScanner::Event::Text:
+                sc.appendText(stack.back()->text);
+                break;
+            case XmlScanner::Event::Eof:
+                return;
+        }
+    }
+}
+
+}  // namespace
+
+XmlNode readElement(XmlScanner& sc) {
+    XmlNode node;
+    node.tag = sc.name();
+    for (const XmlAttr& a : sc.attrs()) node.attrs.emplace_back(std::string(a.name), a.value());
+    buildTree(sc, node, sc.depth());
+    return node;
+}
+
+XmlNode parseXml(std::string_view doc, std::size_t maxElements) {
+    if (doc.starts_with("\xEF\xBB\xBF")) doc.remove_prefix(3);
+    XmlNode root;
+    XmlScanner sc(doc, maxElements);
+    buildTree(sc, root, 0);
+    if (root.children.empty()) return root;
+    return std::move(root.children.front());
+}
+
+}  // namespace cellora

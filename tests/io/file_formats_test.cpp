@@ -1,0 +1,109 @@
+// Files by path: the format each extension selects, reading with the size limit and the system's
+// messages, and writing by replacing the target.
+
+#include "io/file_formats.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "io/file_error.h"
+#include "io/native_format.h"
+#include "io_test_util.h"
+
+using namespace cellora;
+using namespace cellora::test;
+
+namespace {
+
+template <typename Fn>
+std::string failureOf(Fn&& fn) {
+    try {
+        fn();
+    } catch (const FileError& e) {
+        return e.what();
+    }
+    return "(no failure)";
+}
+
+}  // namespace
+
+TEST(FileFormat, ExtensionsSelectReadersAndWriters) {
+    struct Case {
+        const char* path;
+        FileKind read, write;
+    };
+    const Case cases[] = {
+        {"a/b/Book.cellora", FileKind::Cellora, FileKind::Cellora},
+        {"REPORT.CSV", FileKind::Csv, FileKind::Csv},
+        {"notes.Txt", FileKind::Csv, FileKind::Xlsx},  // .txt is read only
+        {"Budget.xlsx", FileKind::Xlsx, FileKind::Xlsx},
+        {"no-extension", FileKind::Xlsx, FileKind::Xlsx},
+        {"dir.csv/file", FileKind::Xlsx, FileKind::Xlsx},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(readKindOf(c.path), c.read) << c.path;
+        EXPECT_EQ(writeKindOf(c.path), c.write) << c.path;
+    }
+    EXPECT_EQ(fileNameOf("/tmp/x/Book.cellora"), "Book.cellora");
+    EXPECT_EQ(fileNameOf("Book.cellora"), "Book.cellora");
+}
+
+TEST(FileFormat, OpensByExtension) {
+    ScratchDir dir;
+    writeBytes(dir / "notes.txt", "a;b\n1;2\n");
+    OpenedBook txt = openFile(dir / "notes.txt");
+    EXPECT_EQ(txt.kind, FileKind::Csv);
+    EXPECT_EQ(txt.wb->sheets()[0]->get(1, 1)->v, Value::number(2));
+
+    auto wb = richBook();
+    writeBytes(dir / "Book.CELLORA", serializeBook(*wb, 1));
+    OpenedBook native = openFile(dir / "Book.CELLORA");
+    EXPECT_EQ(native.kind, FileKind::Cellora);
+    EXPECT_EQ(native.active, 1);
+    expectSameBook(*wb, *native.wb);
+
+    EXPECT_EQ(failureOf([&] { openFile(dir / "missing.csv"); }),
+              "No such file or directory (os error 2)");
+    EXPECT_EQ(failureOf([&] { openFile(dir.path().string() + "/"); }),
+              "Is a directory (os error 21)");
+}
+
+TEST(FileFormat, RefusesFilesOver256MiB) {
+    ScratchDir dir;
+    // Sparse files: the limit is checked before anything is read.
+    for (const auto& [size, ok] : {std::pair{268435456, true}, std::pair{268435457, false}}) {
+        const std::string path = dir / "big.csv";
+        writeBytes(path, "");
+        std::filesystem::resize_file(path, static_cast<std::uintmax_t>(size));
+        const std::string failure = failureOf([&] { readFileBytes(path); });
+        EXPECT_EQ(failure, ok ? "(no failure)" : "File is too large to open (over 256 MB)");
+    }
+}
+
+TEST(FileFormat, WritesByReplacingTheTarget) {
+    ScratchDir dir;
+    const std::string target = dir / "out.csv";
+    writeBytes(target, "old");
+    writeFileReplacing(target, "new bytes");
+    EXPECT_EQ(readBytes(target), "new bytes");
+    EXPECT_FALSE(std::filesystem::exists(target + ".cellora-tmp"));
+
+    // A target that cannot be replaced stays as it was, and no temporary file is left behind.
+    const std::string folder = dir / "taken.csv";
+    std::filesystem::create_directory(folder);
+    EXPECT_EQ(failureOf([&] { writeFileReplacing(folder, "x"); }), "Is a directory (os error 21)");
+    EXPECT_TRUE(std::filesystem::is_directory(folder));
+    EXPECT_FALSE(std::filesystem::exists(folder + ".cellora-tmp"));
+    EXPECT_EQ(failureOf([&] { writeFileReplacing(dir / "no/such/dir.csv", "x"); }),
+              "No such file or directory (os error 2)");
+}
+
+TEST(FileFormat, CsvSavesTheActiveSheet) {
+    Workbook wb;
+    Sheet& second = wb.addSheet(u"Two");
+    wb.setValue(*wb.sheets()[0], 0, 0, Value::text(u"first"));
+    wb.setValue(second, 0, 0, Value::text(u"second"));
+    EXPECT_EQ(fileBytes(wb, 1, FileKind::Csv), "\xEF\xBB\xBF" "second\r\n");
+    EXPECT_EQ(fileBytes(wb, 0, FileKind::Csv), "\xEF\xBB\xBF" "first\r\n");
+}

@@ -1,0 +1,95 @@
+#include "io/xml/xml_scanner.h"
+
+#include <gtest/gtest.h>
+
+#include <stdexcept>
+
+namespace cellora {
+namespace {
+
+// A compact picture of a tree: tag[attr=value,...](text){children}.
+std::string show(const XmlNode& n) {
+    std::string out = n.tag;
+    if (!n.attrs.empty()) {
+        out += '[';
+        for (std::size_t i = 0; i < n.attrs.size(); ++i)
+            out += (i ? "," : "") + n.attrs[i].first + "=" + n.attrs[i].second;
+        out += ']';
+    }
+    if (!n.text.empty()) out += "(" + n.text + ")";
+    if (!n.children.empty()) {
+        out += '{';
+        for (const XmlNode& c : n.children) out += show(c) + ";";
+        out += '}';
+    }
+    return out;
+}
+
+TEST(XmlScanner, ParsesTolerantly) {
+    const struct {
+        const char* xml;
+        const char* tree;
+    } cases[] = {
+        {"<?xml version=\"1.0\"?><a x=\"1\" y='2'>hi<b/>there</a>", "a[x=1,y=2](hithere){b;}"},
+        {"<x:root xmlns:x=\"u\"><x:c r:id = \"r1\"/></x:root>", "root[xmlns:x=u]{c[r:id=r1];}"},
+        {"<a>&lt;&gt;&amp;&quot;&apos;&#65;&#x42;&#xD800;&#x110000;&bogus;&</a>",
+         "a(<>&\"'AB\xEF\xBF\xBD\xEF\xBF\xBD&bogus;&)"},
+        {"<a t=\"x &amp; y\"><![CDATA[<raw>&amp;]]><!-- <b/> --></a>", "a[t=x & y](<raw>&amp;)"},
+        {"<a v=\"p>q\">z</a>", "a[v=p>q](z)"},
+        // Any end tag closes the innermost element; the root is never closed.
+        {"<a><b>1</c>2</a></a></a><d/>", "a(2){b(1);}"},
+        {"<a><b>unterminated <!-- comment", "a{b(unterminated );}"},
+        {"<a><b attr=\"never closed", "a"},
+        {"", ""},
+        {"just text", "(just text)"},
+    };
+    for (const auto& c : cases) EXPECT_EQ(show(parseXml(c.xml)), c.tree) << c.xml;
+}
+
+TEST(XmlScanner, StreamsEventsWithDepth) {
+    XmlScanner sc("<a><b k=\"v\"/>t</a>", 100);
+    using E = XmlScanner::Event;
+    EXPECT_EQ(sc.next(), E::Start);
+    EXPECT_EQ(sc.depth(), 1);
+    EXPECT_EQ(sc.next(), E::Start);
+    EXPECT_EQ(sc.name(), "b");
+    EXPECT_EQ(sc.attrValue("k"), "v");
+    EXPECT_EQ(sc.depth(), 2);
+    EXPECT_EQ(sc.next(), E::End);  // the empty element closes at once
+    EXPECT_EQ(sc.depth(), 1);
+    EXPECT_EQ(sc.next(), E::Text);
+    EXPECT_EQ(sc.rawText(), "t");
+    EXPECT_EQ(sc.next(), E::End);
+    EXPECT_EQ(sc.next(), E::Eof);
+}
+
+TEST(XmlScanner, ElementBudgetStopsHugeParts) {
+    std::string many = "<r>";
+    for (int i = 0; i < 1000; ++i) many += "<a/>";
+    many += "</r>";
+    EXPECT_EQ(parseXml(many, 1001).children.size(), 1000u);
+    try {
+        parseXml(many, 1000);
+        FAIL() << "the budget was not enforced";
+    } catch (const std::runtime_error& e) {
+        EXPECT_EQ(std::string(e.what()), XmlTooMuchData);
+    }
+}
+
+TEST(XmlScanner, MutatedDocumentsNeverCrash) {
+    const std::string base =
+        "<?xml version=\"1.0\"?><w:a xmlns:w=\"u\" q='1'><b c=\"&amp;&#x41;\">t<![CDATA[x]]>"
+        "</b><!-- c --><d/></w:a>";
+    const std::string alphabet = "<>/!?-[]&#;'\"= ax";
+    uint32_t seed = 7;
+    auto rnd = [&] { return seed = seed * 1664525 + 1013904223; };
+    for (int round = 0; round < 5000; ++round) {
+        std::string doc = base;
+        for (int k = 0; k < 4; ++k) doc[rnd() % doc.size()] = alphabet[rnd() % alphabet.size()];
+        doc.resize(rnd() % (doc.size() + 1));
+        parseXml(doc);  // never throws below the budget
+    }
+}
+
+}  // namespace
+}  // namespace cellora

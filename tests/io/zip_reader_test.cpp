@@ -1,0 +1,112 @@
+#include "io/zip/zip_reader.h"
+
+#include <gtest/gtest.h>
+
+#include <stdexcept>
+
+#include "io/zip/zip_writer.h"
+#include "tests/io/zip_test_archive.h"
+
+namespace cellora {
+namespace {
+
+using test::buildArchive;
+using test::RawEntry;
+
+std::string failure(std::string_view bytes) {
+    try {
+        readZip(bytes);
+    } catch (const std::runtime_error& e) {
+        return e.what();
+    }
+    return "(no failure)";
+}
+
+TEST(ZipReader, ReadsWhatTheWriterWrote) {
+    std::string big;
+    for (int i = 0; i < 20000; ++i) big += "row " + std::to_string(i) + "\n";
+    ZipWriter w;
+    w.add("a.xml", "<a/>");
+    w.add("dir/b\xC3\xA9.txt", big);
+    w.add("empty", "");
+    const auto parts = readZip(w.finish());
+    ASSERT_EQ(parts.size(), 3u);
+    EXPECT_EQ(parts.at("a.xml"), "<a/>");
+    EXPECT_EQ(parts.at("dir/b\xC3\xA9.txt"), big);
+    EXPECT_EQ(parts.at("empty"), "");
+}
+
+TEST(ZipReader, NamesWithoutTheUtf8FlagAreLatin1) {
+    const auto parts = readZip(buildArchive({{"caf\xE9", "x"}}));
+    EXPECT_EQ(parts.count("caf\xC3\xA9"), 1u);
+}
+
+TEST(ZipReader, Zip64RecordsAndExtraFields) {
+    RawEntry e{"xl/workbook.xml", "<workbook/>"};
+    e.zip64 = true;
+    const auto parts = readZip(buildArchive({e, {"b", "bb"}}, true));
+    EXPECT_EQ(parts.at("xl/workbook.xml"), "<workbook/>");
+    EXPECT_EQ(parts.at("b"), "bb");
+}
+
+TEST(ZipReader, EmptyArchive) {
+    EXPECT_TRUE(readZip(buildArchive({})).empty());
+}
+
+TEST(ZipReader, Failures) {
+    constexpr uint64_t MiB = 1024 * 1024;
+    const std::string entryTooLarge =
+        "The .xlsx file contains an entry that is too large to open safely.";
+    const std::string tooMuch = "The .xlsx file expands to too much data to open safely.";
+    std::string good;
+    {
+        ZipWriter w;
+        w.add("xl/workbook.xml", std::string(5000, 'w'));
+        good = w.finish();
+    }
+    std::string corrupt = good;
+    corrupt[30 + 15] = static_cast<char>(0xFF);  // the first deflate block: an invalid type
+    const struct {
+        const char* what;
+        std::string bytes;
+        std::string message;
+    } cases[] = {
+        {"not a zip", "hello, this is plain text and no archive at all", "invalid zip data"},
+        {"too short", "PK", "invalid zip data"},
+        {"entry over 100 MiB", buildArchive({{"a", "x", 0, 101 * MiB}}), entryTooLarge},
+        {"total over 200 MiB",
+         buildArchive({{"a", "x", 0, 90 * MiB}, {"b", "x", 0, 90 * MiB}, {"c", "x", 0, 30 * MiB}}),
+         tooMuch},
+        {"unknown method", buildArchive({{"a", "xyz", 12}}), "unknown compression type 12"},
+        {"truncated", good.substr(0, good.size() - 30), "invalid zip data"},
+        {"cut in the middle", good.substr(0, 60) + good.substr(good.size() - 22),
+         "invalid zip data"},
+    };
+    for (const auto& c : cases) EXPECT_EQ(failure(c.bytes), c.message) << c.what;
+    // A damaged deflate stream reports the decompressor's own words.
+    const std::string damaged = failure(corrupt);
+    EXPECT_EQ(damaged, "invalid block type");
+}
+
+// Random byte changes to a valid archive: each read ends in parts or a message, never a crash.
+TEST(ZipReader, MutatedArchivesNeverCrash) {
+    ZipWriter w;
+    w.add("xl/workbook.xml", std::string(3000, 'a') + "<sheets/>");
+    w.add("xl/styles.xml", "<styleSheet/>");
+    const std::string base = w.finish();
+    uint32_t seed = 12345;
+    auto rnd = [&] { return seed = seed * 1664525 + 1013904223; };
+    for (int round = 0; round < 1500; ++round) {
+        std::string bytes = base;
+        const int changes = 1 + rnd() % 6;
+        for (int k = 0; k < changes; ++k) bytes[rnd() % bytes.size()] = static_cast<char>(rnd());
+        if (rnd() % 5 == 0) bytes.resize(rnd() % bytes.size());
+        try {
+            readZip(bytes);
+        } catch (const std::runtime_error&) {
+        }
+    }
+}
+
+}  // namespace
+}  // namespace cellora
