@@ -35,13 +35,14 @@ std::unique_ptr<Workbook> millionCells() {
     std::uniform_real_distribution<double> real(0, 1000);
     for (int r = 0; r < Rows; ++r) {
         for (int c = 0; c < 8; ++c) {
-            double v = c % 3 == 0 ? static_cast<double>(rng() % 100000)
+            double v = c % 3 == 0   ? static_cast<double>(rng() % 100000)
                        : c % 3 == 1 ? std::round(real(rng) * 100) / 100
                                     : real(rng);
             wb->putRaw(s, cellKeyOf(r, c), CellRecord::ofValue(Value::number(v)));
         }
-        wb->putRaw(s, cellKeyOf(r, 8),
-                   CellRecord::ofValue(Value::text(u"Item-" + asciiToU16(std::to_string(rng() % 1000)))));
+        wb->putRaw(
+            s, cellKeyOf(r, 8),
+            CellRecord::ofValue(Value::text(u"Item-" + asciiToU16(std::to_string(rng() % 1000)))));
         wb->putRaw(s, cellKeyOf(r, 9),
                    CellRecord::ofValue(Value::text(u"C" + asciiToU16(std::to_string(r * 7919)))));
     }
@@ -55,7 +56,8 @@ const std::string& nativeText() {
 
 const std::string& csvPath() {
     static const std::string path = [] {
-        const std::string p = (std::filesystem::temp_directory_path() / "cellora-bench-100mb.csv").string();
+        const std::string p =
+            (std::filesystem::temp_directory_path() / "cellora-bench-100mb.csv").string();
         if (std::filesystem::exists(p) && std::filesystem::file_size(p) >= CsvBytes) return p;
         std::ofstream out(p, std::ios::binary);
         std::mt19937_64 rng(2);
@@ -66,11 +68,11 @@ const std::string& csvPath() {
             const auto n = [&](uint64_t m) { return std::to_string(rng() % m); };
             row = std::to_string(i) + ',' + n(100000) + ',' + n(10000) + '.' + n(100) + ',' +
                   std::to_string(1 + rng() % 12) + '/' + std::to_string(1 + rng() % 28) + "/20" +
-                  std::to_string(10 + rng() % 15) + ',' + n(24) + ':' + std::to_string(10 + rng() % 50) +
-                  ',' + n(100) + "%,\"$" + n(100) + ',' + std::to_string(100 + rng() % 900) +
-                  ".50\",Item " + n(5000) + ',' + (rng() % 2 ? "TRUE" : "FALSE") + ",0" + n(10000) +
-                  ",\"note, " + std::to_string(i % 977) + "\",a remark of some length " + n(1000) +
-                  "\n";
+                  std::to_string(10 + rng() % 15) + ',' + n(24) + ':' +
+                  std::to_string(10 + rng() % 50) + ',' + n(100) + "%,\"$" + n(100) + ',' +
+                  std::to_string(100 + rng() % 900) + ".50\",Item " + n(5000) + ',' +
+                  (rng() % 2 ? "TRUE" : "FALSE") + ",0" + n(10000) + ",\"note, " +
+                  std::to_string(i % 977) + "\",a remark of some length " + n(1000) + "\n";
             out << row;
             written += row.size();
         }

@@ -51,10 +51,17 @@ std::string oneLine(std::string_view s) {
     out.reserve(s.size());
     for (char ch : s) {
         switch (ch) {
-            case '\t': out += "\\t"; break;
-            case '\n': out += "\\n"; break;
-            case '\r': out += "\\r"; break;
-            default: out += ch;
+            case '\t':
+                out += "\\t";
+                break;
+            case '\n':
+                out += "\\n";
+                break;
+            case '\r':
+                out += "\\r";
+                break;
+            default:
+                out += ch;
         }
     }
     return out;
@@ -145,26 +152,26 @@ int runCat(const Args& args) {
         }
     }
     std::string out;
-    sheet->cells.forEachRowMajor(
-        Rect{0, 0, MaxRows - 1, MaxCols - 1}, [&](int32_t r, int32_t c, const CellRecord& rec) {
-            out += toUtf8(cellText(r, c));
-            out += '\t';
-            out += kindName(rec.v);
-            out += '\t';
-            out += oneLine(valueText(rec.v));
-            out += '\t';
-            if (formulas && rec.hasFormula()) {
-                out += '=';
-                out += oneLine(toUtf8(rec.formula()));
-            } else {
-                out += oneLine(toUtf8(displayText(wb, &rec)));
-            }
-            out += '\n';
-            if (out.size() > (1 << 16)) {
-                std::fwrite(out.data(), 1, out.size(), stdout);
-                out.clear();
-            }
-        });
+    sheet->cells.forEachRowMajor(Rect{0, 0, MaxRows - 1, MaxCols - 1},
+                                 [&](int32_t r, int32_t c, const CellRecord& rec) {
+                                     out += toUtf8(cellText(r, c));
+                                     out += '\t';
+                                     out += kindName(rec.v);
+                                     out += '\t';
+                                     out += oneLine(valueText(rec.v));
+                                     out += '\t';
+                                     if (formulas && rec.hasFormula()) {
+                                         out += '=';
+                                         out += oneLine(toUtf8(rec.formula()));
+                                     } else {
+                                         out += oneLine(toUtf8(displayText(wb, &rec)));
+                                     }
+                                     out += '\n';
+                                     if (out.size() > (1 << 16)) {
+                                         std::fwrite(out.data(), 1, out.size(), stdout);
+                                         out.clear();
+                                     }
+                                 });
     std::fwrite(out.data(), 1, out.size(), stdout);
     return 0;
 }

@@ -120,6 +120,49 @@ void CellStore::storeComputedValue(int32_t r, int32_t c, Value v) noexcept {
     const_cast<Page*>(p)->recs[slotOf(*p, bit)].v = std::move(v);
 }
 
+void CellStore::replaceRows(int32_t c, int32_t r1, std::vector<CellRecord>& recs) {
+    if (recs.empty()) return;
+    const int32_t r2 = r1 + static_cast<int32_t>(recs.size()) - 1;
+    if (c >= columnLimit()) columns_.resize(static_cast<std::size_t>(c) + 1);
+    Column& col = columns_[c];
+    const int32_t b1 = r1 >> PageShift, b2 = r2 >> PageShift;
+    const std::size_t i1 = lowerBlock(col, b1), i2 = lowerBlock(col, b2 + 1);
+    Column fresh;
+    fresh.reserve(static_cast<std::size_t>(b2 - b1 + 1));
+    std::size_t old = i1;
+    for (int32_t b = b1; b <= b2; ++b) {
+        const Page* was = nullptr;
+        if (old < i2 && col[old].index == b) {
+            was = col[old].page.get();
+            size_ -= static_cast<std::size_t>(std::popcount(was->mask));
+        }
+        auto page = std::make_shared<Page>();
+        const int32_t base = b << PageShift;
+        for (int bit = 0; bit < PageRows; ++bit) {
+            const int32_t r = base + bit;
+            const uint64_t m = uint64_t{1} << bit;
+            if (r >= r1 && r <= r2) {
+                CellRecord& rec = recs[static_cast<std::size_t>(r - r1)];
+                if (rec.empty()) continue;
+                page->recs.push_back(std::move(rec));
+            } else if (was && (was->mask & m)) {
+                page->recs.push_back(was->recs[slotOf(*was, bit)]);  // outside the rows: kept
+            } else {
+                continue;
+            }
+            page->mask |= m;
+        }
+        if (was) ++old;
+        if (page->mask == 0) continue;
+        size_ += page->recs.size();
+        fresh.push_back(Block{b, std::move(page)});
+    }
+    col.erase(col.begin() + static_cast<std::ptrdiff_t>(i1), col.begin() + static_cast<std::ptrdiff_t>(i2));
+    col.insert(col.begin() + static_cast<std::ptrdiff_t>(i1), std::make_move_iterator(fresh.begin()),
+               std::make_move_iterator(fresh.end()));
+    while (!columns_.empty() && columns_.back().empty()) columns_.pop_back();
+}
+
 void CellStore::clear() noexcept {
     columns_.clear();
     size_ = 0;

@@ -33,6 +33,11 @@ public:
     std::optional<CellRecord> put(int32_t r, int32_t c, CellRecord rec);
     std::optional<CellRecord> erase(int32_t r, int32_t c);
     void clear() noexcept;
+    // Replaces rows r1 .. r1 + recs.size() - 1 of column c with `recs` (moved from; an empty
+    // record leaves its cell empty) in one pass that builds fresh pages: a page shared with a
+    // snapshot is left to it instead of being copied. For bulk rewrites such as a sort; the
+    // caller keeps the dependency index in step.
+    void replaceRows(int32_t c, int32_t r1, std::vector<CellRecord>& recs);
     // Writes a formula's computed value into its record in place, even where the page is shared
     // with an undo snapshot: the value is derived data, and a restored snapshot is always
     // recalculated.

@@ -112,7 +112,9 @@ void scanDelimited(std::string_view text, char delimiter, Field&& field, RowEnd&
     }
 }
 
-bool isDigit(char c) { return c >= '0' && c <= '9'; }
+bool isDigit(char c) {
+    return c >= '0' && c <= '9';
+}
 
 // The fields that must stay text so that importing loses nothing.
 bool keptAsText(std::string_view f) {
@@ -225,11 +227,12 @@ std::unique_ptr<Workbook> readCsv(std::string_view text) {
     int64_t col = 0;
     bool tooWide = false;
     auto store = [&](std::string_view f) {
-        const CellKey k = cellKeyOf(static_cast<int32_t>(rows), static_cast<int32_t>(col));
+        const auto r = static_cast<int32_t>(rows);
+        const auto c = static_cast<int32_t>(col);
         const bool text = keptAsText(f);
         if (!text) {
             if (auto n = plainDecimal(f)) {
-                wb->putRaw(sheet, k, CellRecord::ofValue(Value::number(*n)));
+                sheet.cells.put(r, c, CellRecord::ofValue(Value::number(*n)));
                 return;
             }
         }
@@ -237,11 +240,12 @@ std::unique_ptr<Workbook> readCsv(std::string_view text) {
         if (!text) {
             ParsedInput in = parseInput(field, std::nullopt);
             if (!in.f && !in.v.isBlank()) {
-                wb->putRaw(sheet, k, CellRecord{std::move(in.v), nullptr, in.fmt ? styleFor(*in.fmt) : 0});
+                sheet.cells.put(
+                    r, c, CellRecord{std::move(in.v), nullptr, in.fmt ? styleFor(*in.fmt) : 0});
                 return;
             }
         }
-        wb->putRaw(sheet, k, CellRecord::ofValue(Value::text(field)));
+        sheet.cells.put(r, c, CellRecord::ofValue(Value::text(field)));
     };
     scanDelimited(
         text, sniffDelimiter(text),
@@ -284,8 +288,10 @@ bool needsQuotes(std::u16string_view f) {
             case u'\n':
             case u';':
             case u'\t':
-            case u'|': return true;
-            default: break;
+            case u'|':
+                return true;
+            default:
+                break;
         }
     }
     return false;
@@ -324,13 +330,13 @@ std::string writeCsv(const Workbook& wb, const Sheet& sheet) {
         ++row;
         written = 0;
     };
-    sheet.cells.forEachRowMajor(Rect{0, 0, lastRow, lastCol}, [&](int32_t r, int32_t c,
-                                                               const CellRecord& rec) {
-        while (row < r) endRow();
-        out.append(static_cast<std::size_t>(c - written + (written > 0 ? 1 : 0)), ',');
-        appendField(out, displayText(wb, &rec));
-        written = c + 1;
-    });
+    sheet.cells.forEachRowMajor(
+        Rect{0, 0, lastRow, lastCol}, [&](int32_t r, int32_t c, const CellRecord& rec) {
+            while (row < r) endRow();
+            out.append(static_cast<std::size_t>(c - written + (written > 0 ? 1 : 0)), ',');
+            appendField(out, displayText(wb, &rec));
+            written = c + 1;
+        });
     while (row <= lastRow) endRow();
     return out;
 }

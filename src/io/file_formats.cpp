@@ -14,8 +14,6 @@
 #include "io/native_format.h"
 #include "io/xlsx_reader.h"
 #include "io/xlsx_writer.h"
-#include "io/xlsx_reader.h"
-#include "io/xlsx_writer.h"
 
 namespace cellora {
 
@@ -66,7 +64,8 @@ OpenedBook parseFile(std::string_view bytes, FileKind kind) {
             LoadedBook book = deserializeBook(bytes);
             return OpenedBook{std::move(book.wb), book.active, kind};
         }
-        case FileKind::Csv: return OpenedBook{readCsv(bytes), 0, kind};
+        case FileKind::Csv:
+            return OpenedBook{readCsv(bytes), 0, kind};
         case FileKind::Xlsx:
             try {
                 return OpenedBook{readXlsx(bytes), 0, kind};
@@ -112,14 +111,16 @@ OpenedBook openFile(const std::string& path) {
 
 std::string fileBytes(const Workbook& wb, int active, FileKind kind) {
     switch (kind) {
-        case FileKind::Cellora: return serializeBook(wb, active);
+        case FileKind::Cellora:
+            return serializeBook(wb, active);
         case FileKind::Csv: {
             const auto& sheets = wb.sheets();
             const auto at = static_cast<std::size_t>(
                 std::clamp(active, 0, static_cast<int>(sheets.size()) - 1));
             return writeCsv(wb, *sheets[at]);
         }
-        case FileKind::Xlsx: return writeXlsx(wb);
+        case FileKind::Xlsx:
+            return writeXlsx(wb);
     }
     throw FileWriteError(u"Cellora can't write this file.");
 }

@@ -39,7 +39,16 @@ constexpr std::size_t MaxCapturedNodes = std::size_t{1} << 24;
 constexpr double MaxSize = 100000;
 
 enum class Ev : uint8_t {
-    Null, False, True, Number, String, Key, StartObject, EndObject, StartArray, EndArray
+    Null,
+    False,
+    True,
+    Number,
+    String,
+    Key,
+    StartObject,
+    EndObject,
+    StartArray,
+    EndArray
 };
 
 enum TopKey : int { TopV, TopStyles, TopNames, TopActive, TopSheets };
@@ -48,8 +57,22 @@ constexpr unsigned TopRequired =
     (1u << TopV) | (1u << TopStyles) | (1u << TopNames) | (1u << TopSheets);
 
 enum SheetKey : int {
-    KName, KCells, KCols, KRows, KDefRow, KDefCol, KMerges, KCf, KLinks, KNotes, KChecks,
-    KFreeze, KTab, KGrid, KFilter, KSel
+    KName,
+    KCells,
+    KCols,
+    KRows,
+    KDefRow,
+    KDefCol,
+    KMerges,
+    KCf,
+    KLinks,
+    KNotes,
+    KChecks,
+    KFreeze,
+    KTab,
+    KGrid,
+    KFilter,
+    KSel
 };
 constexpr std::string_view SheetKeys[] = {"name",   "cells", "cols",   "rows",  "defRow", "defCol",
                                           "merges", "cf",    "links",  "notes", "checks", "freeze",
@@ -104,7 +127,9 @@ std::string shortest(double d) {
     return std::string(buf, res.ptr);
 }
 
-std::string quoted(std::string_view key) { return "\"" + std::string(key) + "\""; }
+std::string quoted(std::string_view key) {
+    return "\"" + std::string(key) + "\"";
+}
 
 std::string range(int64_t lo, int64_t hi) {
     return "a whole number from " + std::to_string(lo) + " to " + std::to_string(hi);
@@ -176,7 +201,8 @@ class BookReader {
     template <typename What>
     std::u16string text(JsonRef v, What&& what) const;
     template <typename What>
-    std::optional<std::u16string> optionalText(JsonRef obj, std::string_view key, What&& what) const;
+    std::optional<std::u16string> optionalText(JsonRef obj, std::string_view key,
+                                               What&& what) const;
     template <typename What>
     bool flag(JsonRef v, What&& what) const;
     template <typename What>
@@ -351,10 +377,13 @@ void BookReader::closeFrame() {
             }
             storeCell();
             return;
-        case Frame::Sheet: endSheet(); return;
+        case Frame::Sheet:
+            endSheet();
+            return;
         case Frame::Top:
         case Frame::Sheets:
-        case Frame::Cells: return;
+        case Frame::Cells:
+            return;
     }
 }
 
@@ -367,16 +396,34 @@ void BookReader::startCapture(Target target, Ev ev, std::string_view s) {
 
 void BookReader::capture(Ev ev, std::string_view s) {
     switch (ev) {
-        case Ev::Null: tape_.scalar(Kind::Null, {}); break;
-        case Ev::False: tape_.scalar(Kind::False, {}); break;
-        case Ev::True: tape_.scalar(Kind::True, {}); break;
-        case Ev::Number: tape_.scalar(Kind::Number, s); break;
-        case Ev::String: tape_.scalar(Kind::String, s); break;
-        case Ev::Key: tape_.scalar(Kind::Key, s); break;
-        case Ev::StartObject: tape_.open(Kind::Object); break;
-        case Ev::StartArray: tape_.open(Kind::Array); break;
+        case Ev::Null:
+            tape_.scalar(Kind::Null, {});
+            break;
+        case Ev::False:
+            tape_.scalar(Kind::False, {});
+            break;
+        case Ev::True:
+            tape_.scalar(Kind::True, {});
+            break;
+        case Ev::Number:
+            tape_.scalar(Kind::Number, s);
+            break;
+        case Ev::String:
+            tape_.scalar(Kind::String, s);
+            break;
+        case Ev::Key:
+            tape_.scalar(Kind::Key, s);
+            break;
+        case Ev::StartObject:
+            tape_.open(Kind::Object);
+            break;
+        case Ev::StartArray:
+            tape_.open(Kind::Array);
+            break;
         case Ev::EndObject:
-        case Ev::EndArray: tape_.close(); break;
+        case Ev::EndArray:
+            tape_.close();
+            break;
     }
     if (tape_.size() > MaxCapturedNodes) {
         const std::string key(target_ == Target::Top     ? TopKeys[topKey_]
@@ -393,8 +440,12 @@ void BookReader::capture(Ev ev, std::string_view s) {
 void BookReader::deliver() {
     const JsonRef root(tape_, 0);
     switch (target_) {
-        case Target::Top: topValue(root); return;
-        case Target::Sheet: sheetValue(root); return;
+        case Target::Top:
+            topValue(root);
+            return;
+        case Target::Sheet:
+            sheetValue(root);
+            return;
         case Target::Entry:
             entryComposite(root);
             ++slot_;
@@ -481,29 +532,47 @@ StyleRecord BookReader::style(JsonRef v, std::size_t index) {
                               optionalText(x, "color", field).value_or(u"")};
         };
         // Keys that are not style fields are dropped, as interning drops them.
-        if (k == "font") s.font = text(x, field);
-        else if (k == "size") s.size = number(x, 0, 4096, field);
-        else if (k == "bold") s.bold = flag(x, field);
-        else if (k == "italic") s.italic = flag(x, field);
-        else if (k == "underline") s.underline = flag(x, field);
-        else if (k == "strike") s.strike = flag(x, field);
-        else if (k == "color") s.color = text(x, field);
-        else if (k == "fill") s.fill = text(x, field);
-        else if (k == "h") s.h = text(x, field);
-        else if (k == "v") s.v = text(x, field);
-        else if (k == "wrap") s.wrap = flag(x, field);
-        else if (k == "indent") s.indent = static_cast<double>(integer(x, 0, 250, field));
-        else if (k == "fmt") s.fmt = text(x, field);
-        else if (k == "bl") s.bl = edge();
-        else if (k == "br") s.br = edge();
-        else if (k == "bt") s.bt = edge();
-        else if (k == "bb") s.bb = edge();
+        if (k == "font")
+            s.font = text(x, field);
+        else if (k == "size")
+            s.size = number(x, 0, 4096, field);
+        else if (k == "bold")
+            s.bold = flag(x, field);
+        else if (k == "italic")
+            s.italic = flag(x, field);
+        else if (k == "underline")
+            s.underline = flag(x, field);
+        else if (k == "strike")
+            s.strike = flag(x, field);
+        else if (k == "color")
+            s.color = text(x, field);
+        else if (k == "fill")
+            s.fill = text(x, field);
+        else if (k == "h")
+            s.h = text(x, field);
+        else if (k == "v")
+            s.v = text(x, field);
+        else if (k == "wrap")
+            s.wrap = flag(x, field);
+        else if (k == "indent")
+            s.indent = static_cast<double>(integer(x, 0, 250, field));
+        else if (k == "fmt")
+            s.fmt = text(x, field);
+        else if (k == "bl")
+            s.bl = edge();
+        else if (k == "br")
+            s.br = edge();
+        else if (k == "bt")
+            s.bt = edge();
+        else if (k == "bb")
+            s.bb = edge();
     });
     return s;
 }
 
 void BookReader::styles(JsonRef v) {
-    expect(v, Kind::Array, [] { return std::string("\"styles\""); }, "a list of styles");
+    expect(
+        v, Kind::Array, [] { return std::string("\"styles\""); }, "a list of styles");
     std::size_t i = 0;
     v.forEachItem([&](JsonRef item) {
         // Entry 0 is the default style whatever it holds.
@@ -516,13 +585,15 @@ void BookReader::styles(JsonRef v) {
 }
 
 void BookReader::names(JsonRef v) {
-    expect(v, Kind::Array, [] { return std::string("\"names\""); }, "a list of names");
+    expect(
+        v, Kind::Array, [] { return std::string("\"names\""); }, "a list of names");
     std::size_t i = 0;
     v.forEachItem([&](JsonRef item) {
         ++i;
         auto what = [&] { return "name entry " + std::to_string(i); };
         const std::size_t n = item.is(Kind::Array) ? item.itemCount() : 0;
-        if (n != 2 && n != 3) damaged(what() + " is not [name, definition] or [name, definition, sheet]");
+        if (n != 2 && n != 3)
+            damaged(what() + " is not [name, definition] or [name, definition, sheet]");
         NameEntry e{text(*item.item(0), what), text(*item.item(1), what), std::nullopt};
         // A scope that names no sheet, whatever its type, leaves the name workbook-wide.
         if (n == 3) {
@@ -541,15 +612,20 @@ void BookReader::topValue(JsonRef v) {
                 throw FileReadError(u"Unsupported Cellora file version");
             }
             return;
-        case TopStyles: styles(v); return;
-        case TopNames: names(v); return;
+        case TopStyles:
+            styles(v);
+            return;
+        case TopNames:
+            names(v);
+            return;
         case TopActive: {
             auto what = [] { return std::string("\"active\""); };
             // Clamped to the sheets there are once they are all read.
             active_ = static_cast<int64_t>(number(v, -1e9, 1e9, what));
             return;
         }
-        default: return;
+        default:
+            return;
     }
 }
 
@@ -572,12 +648,14 @@ void BookReader::beginSheet() {
 void BookReader::sizes(JsonRef v, std::string_view key, int64_t limit,
                        std::map<int32_t, double>& out) {
     const char* shape = "a list of [index, size] pairs";
-    expect(v, Kind::Array, [&] { return quoted(key); }, shape);
+    expect(
+        v, Kind::Array, [&] { return quoted(key); }, shape);
     std::size_t i = 0;
     v.forEachItem([&](JsonRef pair) {
         ++i;
         auto what = [&] { return "entry " + std::to_string(i) + " of " + quoted(key); };
-        if (!pair.is(Kind::Array) || pair.itemCount() != 2) damaged(what() + " is not [index, size]");
+        if (!pair.is(Kind::Array) || pair.itemCount() != 2)
+            damaged(what() + " is not [index, size]");
         const auto index = integer(*pair.item(0), 0, limit - 1, what);
         out[static_cast<int32_t>(index)] = number(*pair.item(1), 0, MaxSize, what);
     });
@@ -700,11 +778,21 @@ void BookReader::sheetValue(JsonRef v) {
     };
     Sheet& s = *sheet_;
     switch (sheetKey_) {
-        case KName: name_ = text(v, [] { return std::string("the sheet name"); }); return;
-        case KCols: sizes(v, key, MaxCols, colSizes_); return;
-        case KRows: sizes(v, key, MaxRows, rowSizes_); return;
-        case KDefRow: defRow_ = number(v, 0, MaxSize, what); return;
-        case KDefCol: defCol_ = number(v, 0, MaxSize, what); return;
+        case KName:
+            name_ = text(v, [] { return std::string("the sheet name"); });
+            return;
+        case KCols:
+            sizes(v, key, MaxCols, colSizes_);
+            return;
+        case KRows:
+            sizes(v, key, MaxRows, rowSizes_);
+            return;
+        case KDefRow:
+            defRow_ = number(v, 0, MaxSize, what);
+            return;
+        case KDefCol:
+            defCol_ = number(v, 0, MaxSize, what);
+            return;
         case KMerges:
             list("a list of areas", [&](JsonRef item, std::size_t i) {
                 s.merges.push_back(
@@ -728,13 +816,20 @@ void BookReader::sheetValue(JsonRef v) {
                  [&](JsonRef item, std::size_t i) { s.validations.push_back(check(item, i)); });
             return;
         case KFreeze:
-            if (!v.is(Kind::Array) || v.itemCount() != 2) damaged("\"freeze\" is not [rows, columns]");
+            if (!v.is(Kind::Array) || v.itemCount() != 2)
+                damaged("\"freeze\" is not [rows, columns]");
             s.freezeRows = static_cast<int32_t>(integer(*v.item(0), 0, MaxRows, what));
             s.freezeCols = static_cast<int32_t>(integer(*v.item(1), 0, MaxCols, what));
             return;
-        case KTab: s.tabColor = text(v, what); return;
-        case KGrid: s.showGrid = !v.is(Kind::False); return;
-        case KFilter: s.filter = filter(v); return;
+        case KTab:
+            s.tabColor = text(v, what);
+            return;
+        case KGrid:
+            s.showGrid = !v.is(Kind::False);
+            return;
+        case KFilter:
+            s.filter = filter(v);
+            return;
         case KSel: {
             if (!v.is(Kind::Array) || v.itemCount() != 4) {
                 damaged("\"sel\" is not [row, column, row, column]");
@@ -747,7 +842,8 @@ void BookReader::sheetValue(JsonRef v) {
             s.sel = Selection{at[0], at[1], at[2], at[3]};
             return;
         }
-        default: return;
+        default:
+            return;
     }
 }
 
@@ -804,14 +900,19 @@ void BookReader::entryScalar(Ev ev, std::string_view s) {
         case 1: {
             const int64_t limit = slot_ == 0 ? MaxRows : MaxCols;
             auto n = ev == Ev::Number ? readInteger(s, 0, limit - 1) : std::nullopt;
-            if (!n) damaged(entry(slot_ == 0 ? "row" : "column") + " is not " + range(0, limit - 1));
+            if (!n)
+                damaged(entry(slot_ == 0 ? "row" : "column") + " is not " + range(0, limit - 1));
             (slot_ == 0 ? row_ : col_) = static_cast<int32_t>(*n);
             return;
         }
         case 2:
             switch (ev) {
-                case Ev::True: value_ = Value::logical(true); return;
-                case Ev::False: value_ = Value::logical(false); return;
+                case Ev::True:
+                    value_ = Value::logical(true);
+                    return;
+                case Ev::False:
+                    value_ = Value::logical(false);
+                    return;
                 case Ev::Number: {
                     // A number beyond the range of a double is the error a formula would give.
                     auto d = readNumber(s);
@@ -822,7 +923,8 @@ void BookReader::entryScalar(Ev ev, std::string_view s) {
                     assignUtf16(scratch_, s);
                     value_ = Value::text(scratch_);
                     return;
-                default: return;
+                default:
+                    return;
             }
         case 3:
             // Anything but text is no formula.
@@ -837,7 +939,8 @@ void BookReader::entryScalar(Ev ev, std::string_view s) {
                 styleRaw_ = static_cast<StyleId>(readInteger(s, 0, UINT32_MAX).value_or(0));
             }
             return;
-        default: return;
+        default:
+            return;
     }
 }
 
@@ -845,8 +948,8 @@ void BookReader::entryComposite(JsonRef v) {
     switch (slot_) {
         case 0:
         case 1:
-        damaged("cell entry " + std::to_string(entryCount_) +
-                " is not [row, column, value, formula, style]");
+            damaged("cell entry " + std::to_string(entryCount_) +
+                    " is not [row, column, value, formula, style]");
         case 2: {
             if (!v.is(Kind::Object)) {
                 damaged("the value of cell entry " + std::to_string(entryCount_) + " is a list");
@@ -860,7 +963,8 @@ void BookReader::entryComposite(JsonRef v) {
             value_ = Value::error(code.value_or(ErrorCode::Value));
             return;
         }
-        default: return;  // a formula or style that is not a scalar counts as none
+        default:
+            return;  // a formula or style that is not a scalar counts as none
     }
 }
 
@@ -877,7 +981,13 @@ void BookReader::storeCell() {
     }
     value_ = Value();
     hasFormula_ = false;
-    wb_->putRaw(*sheet_, cellKeyOf(row_, col_), std::move(rec));
+    // Straight into the cell map: rebuildDeps registers every formula once the names and sheets
+    // are all known, so registering each one on the way in would be work thrown away.
+    if (rec.empty()) {
+        sheet_->cells.erase(row_, col_);
+    } else {
+        sheet_->cells.put(row_, col_, std::move(rec));
+    }
 }
 
 void BookReader::remapDeferredStyles() {
@@ -931,7 +1041,8 @@ LoadedBook deserializeBook(std::string_view text) {
     BookReader handler;
     rapidjson::Reader parser;
     rapidjson::MemoryStream stream(text.data(), text.size());
-    constexpr unsigned flags = rapidjson::kParseIterativeFlag | rapidjson::kParseNumbersAsStringsFlag;
+    constexpr unsigned flags =
+        rapidjson::kParseIterativeFlag | rapidjson::kParseNumbersAsStringsFlag;
     const rapidjson::ParseResult result = parser.Parse<flags>(stream, handler);
     if (result.IsError()) {
         if (result.Code() == rapidjson::kParseErrorTermination && !handler.failure().empty()) {

@@ -138,7 +138,9 @@ class BookWriter {
 
     void value(const Value& v) {
         switch (v.kind()) {
-            case ValueKind::Blank: out_.Null(); return;
+            case ValueKind::Blank:
+                out_.Null();
+                return;
             case ValueKind::Number:
                 if (std::isfinite(v.asNumber())) {
                     number(v.asNumber());
@@ -146,9 +148,15 @@ class BookWriter {
                     errorObject(ErrorCode::Num);
                 }
                 return;
-            case ValueKind::Text: string(v.asText()); return;
-            case ValueKind::Logical: out_.Bool(v.asLogical()); return;
-            case ValueKind::Error: errorObject(v.asError()); return;
+            case ValueKind::Text:
+                string(v.asText());
+                return;
+            case ValueKind::Logical:
+                out_.Bool(v.asLogical());
+                return;
+            case ValueKind::Error:
+                errorObject(v.asError());
+                return;
         }
     }
 
@@ -352,6 +360,8 @@ class BookWriter {
 
 }  // namespace
 
-std::string serializeBook(const Workbook& wb, int active) { return BookWriter(wb).run(active); }
+std::string serializeBook(const Workbook& wb, int active) {
+    return BookWriter(wb).run(active);
+}
 
 }  // namespace cellora

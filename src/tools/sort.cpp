@@ -49,12 +49,57 @@ uint64_t numberKey(double x) {
     return (u >> 63) ? ~u : u | (uint64_t{1} << 63);
 }
 
-// Every text of a level replaced by its rank among the level's distinct texts, compared without
-// regard to case, so that texts equal but for case share a rank. Texts are told apart by a hash
-// first: a column of a million cells usually holds far fewer distinct texts.
-std::vector<uint64_t> textRanks(const std::vector<std::u16string_view>& texts) {
-    std::unordered_map<std::u16string_view, uint32_t> index;
+// Distinct texts by exact content: an open-addressing table of indices into `distinct`, far
+// cheaper per lookup than a node-based map when a million cells are hashed.
+class DistinctTexts {
+public:
+    uint32_t indexOf(std::u16string_view text) {
+        if ((distinct.size() + 1) * 2 > slots_.size()) grow();
+        const uint64_t h = hash(text);
+        for (std::size_t i = h & mask_;; i = (i + 1) & mask_) {
+            Slot& slot = slots_[i];
+            if (slot.index == Empty) {
+                slot = Slot{h, static_cast<uint32_t>(distinct.size())};
+                distinct.push_back(text);
+                return slot.index;
+            }
+            if (slot.hash == h && distinct[slot.index] == text) return slot.index;
+        }
+    }
     std::vector<std::u16string_view> distinct;
+
+private:
+    static constexpr uint32_t Empty = ~uint32_t{0};
+    // The hash sits beside the index so that a probe that misses reads one cache line.
+    struct Slot {
+        uint64_t hash = 0;
+        uint32_t index = Empty;
+    };
+    static uint64_t hash(std::u16string_view s) {
+        uint64_t h = 0xcbf29ce484222325ull;  // FNV-1a over the code units
+        for (char16_t c : s) h = (h ^ c) * 0x100000001b3ull;
+        return h ^ (h >> 29);
+    }
+    void grow() {
+        std::vector<Slot> old = std::move(slots_);
+        slots_.assign(std::max<std::size_t>(64, old.size() * 2), Slot{});
+        mask_ = slots_.size() - 1;
+        for (const Slot& s : old) {
+            if (s.index == Empty) continue;
+            std::size_t i = s.hash & mask_;
+            while (slots_[i].index != Empty) i = (i + 1) & mask_;
+            slots_[i] = s;
+        }
+    }
+    std::vector<Slot> slots_;
+    std::size_t mask_ = 0;
+};
+
+// Every text of a level replaced by its rank among the level's distinct texts, compared without
+// regard to case, so that texts equal but for case share a rank. A column of a million cells
+// usually holds far fewer distinct texts, so only those are sorted.
+std::vector<uint64_t> textRanks(const std::vector<std::u16string_view>& texts) {
+    DistinctTexts index;
     std::vector<uint32_t> which(texts.size());
     for (std::size_t i = 0; i < texts.size(); ++i) {
         // Cells loaded from a file share the buffers of repeated texts: no hash needed then.
@@ -63,10 +108,9 @@ std::vector<uint64_t> textRanks(const std::vector<std::u16string_view>& texts) {
             which[i] = which[i - 1];
             continue;
         }
-        auto [it, added] = index.try_emplace(texts[i], static_cast<uint32_t>(distinct.size()));
-        if (added) distinct.push_back(texts[i]);
-        which[i] = it->second;
+        which[i] = index.indexOf(texts[i]);
     }
+    const std::vector<std::u16string_view>& distinct = index.distinct;
     std::vector<uint32_t> order(distinct.size());
     std::iota(order.begin(), order.end(), 0u);
     std::sort(order.begin(), order.end(), [&](uint32_t a, uint32_t b) {
@@ -166,10 +210,18 @@ bool overlaps(const Rect& a, const Rect& b) {
 
 // Rewrites column c of the data rows in the new order. Direct writes go around the journal and
 // are only made while a snapshot covers the change.
+// Scratch space for one column at a time, reused across the block's columns.
+struct ColumnBuffers {
+    std::vector<CellRecord> before, after;
+};
+
 void writeColumn(Workbook& wb, Sheet& sheet, int32_t c, int32_t first,
-                 const std::vector<uint32_t>& order, bool direct) {
+                 const std::vector<uint32_t>& order, bool direct, ColumnBuffers& buf) {
     const std::size_t n = order.size();
-    std::vector<CellRecord> before(n);
+    std::vector<CellRecord>& before = buf.before;
+    std::vector<CellRecord>& after = buf.after;
+    before.assign(n, CellRecord{});
+    after.resize(n);
     CellStore::ColumnCursor cursor(sheet.cells, c);
     bool any = false;
     for (std::size_t i = 0; i < n; ++i) {
@@ -179,25 +231,31 @@ void writeColumn(Workbook& wb, Sheet& sheet, int32_t c, int32_t first,
         }
     }
     if (!any) return;
+    // The records in their new order. The reads are random; gathered in a loop of their own
+    // (with the next ones fetched ahead) they overlap instead of waiting one by one.
+    constexpr std::size_t Ahead = 16;
+    for (std::size_t t = 0; t < n; ++t) {
+        if (t + Ahead < n) __builtin_prefetch(&before[order[t + Ahead]]);
+        // Moved when written straight; copied when the journal compares it with what it replaces.
+        after[t] = direct ? std::move(before[order[t]]) : before[order[t]];
+    }
     for (std::size_t t = 0; t < n; ++t) {
         const uint32_t s = order[t];
         if (s == t) continue;
-        // Each source is read once: moved when written straight, copied when the journal must
-        // compare it with the record it replaces.
-        CellRecord rec = direct ? std::move(before[s]) : before[s];
+        CellRecord& rec = after[t];
         if (rec.hasFormula()) {
             // Relative rows follow the row; absolute ones and columns stay.
             const int32_t dr = static_cast<int32_t>(t) - static_cast<int32_t>(s);
             rec = CellRecord::ofFormula(relocateFormula(rec.formula(), dr, 0), rec.v, rec.s);
         }
         const int32_t r = first + static_cast<int32_t>(t);
+        std::optional<CellRecord> out;
+        if (!rec.empty()) out = std::move(rec);
         if (direct) {
-            wb.putRaw(sheet, cellKeyOf(r, c),
-                      rec.empty() ? std::nullopt : std::optional<CellRecord>(std::move(rec)));
-            continue;
+            wb.putRaw(sheet, cellKeyOf(r, c), std::move(out));
+        } else if (!(out ? *out == before[t] : before[t].empty())) {
+            wb.setCell(sheet, r, c, std::move(out));
         }
-        if (rec == before[t]) continue;
-        wb.setCell(sheet, r, c, rec.empty() ? std::nullopt : std::optional<CellRecord>(std::move(rec)));
     }
 }
 
@@ -228,8 +286,9 @@ void sortBlock(Workbook& wb, Sheet& sheet, const Rect& block, const std::vector<
         [&] {
             if (moved) {
                 const bool direct = wb.transaction()->meta != nullptr;
+                ColumnBuffers buffers;
                 for (int32_t c = block.c1; c <= c2; ++c) {
-                    writeColumn(wb, sheet, c, first, order, direct);
+                    writeColumn(wb, sheet, c, first, order, direct, buffers);
                 }
                 if (direct) {
                     markWritten(*wb.transaction(), sheet.id, Rect{first, block.c1, last, c2});

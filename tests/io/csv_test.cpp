@@ -28,7 +28,9 @@ std::string readFailure(std::string_view text) {
     return "(no failure)";
 }
 
-std::string show(char c) { return c == '\t' ? "\\t" : std::string(1, c); }
+std::string show(char c) {
+    return c == '\t' ? "\\t" : std::string(1, c);
+}
 
 StyleId styled(Workbook& wb, std::u16string_view fmt) {
     StyleRecord s;
@@ -45,7 +47,9 @@ TEST(CsvSniff, PicksTheCommonestDelimiterOutsideQuotes) {
         {"abc\ndef", ','},
         {"a\tb\tc", '\t'},
         {"a|b|c,d", '|'},
-        {"\xEF\xBB\xBF" "a;b", ';'},
+        {"\xEF\xBB\xBF"
+         "a;b",
+         ';'},
         // Quoted text does not count, line breaks inside it included.
         {"\"1;5\",\"2;5\"\n\"3;1\",x", ','},
         {"x;y\n\"a,b,c,d\";e", ';'},
@@ -77,14 +81,18 @@ TEST(CsvParse, SplitsRowsAndFields) {
         {"\n", {{u""}}},
         {",", {{u"", u""}}},
         {"\"\"", {{u""}}},
-        {"\xEF\xBB\xBF" "a", {{u"a"}}},
+        {"\xEF\xBB\xBF"
+         "a",
+         {{u"a"}}},
         {"caf\xC3\xA9,\xFF", {{u"caf\u00e9", u"\uFFFD"}}},
         {"a,b\nc", {{u"a", u"b"}, {u"c"}}},
     };
-    for (const auto& [text, expected] : cases) EXPECT_EQ(parseDelimited(text, ','), expected) << text;
+    for (const auto& [text, expected] : cases)
+        EXPECT_EQ(parseDelimited(text, ','), expected) << text;
     EXPECT_EQ(parseDelimited("a;b\n1;2"), (Rows{{u"a", u"b"}, {u"1", u"2"}}));
     for (const char* text : {"a,\"b", "\"abc\"\"", "x\n\"open,\nstill open"}) {
-        EXPECT_EQ(readFailure(text), "The CSV file ends inside a quoted value (missing closing quote).")
+        EXPECT_EQ(readFailure(text),
+                  "The CSV file ends inside a quoted value (missing closing quote).")
             << text;
     }
 }
@@ -130,10 +138,26 @@ TEST(CsvImport, TypesFieldsAndKeepsCodesAsText) {
 
 // A field that is not kept as text gives the cell that typing it into an empty cell gives.
 TEST(CsvImport, FieldsMatchTypedInput) {
-    for (const char16_t* field :
-         {u"12%", u"-3.25%", u"$5", u"($1,234)", u"(5)", u"1e5", u"1/2/2024 10:30", u"10:30 pm",
-          u"10:30:15", u"3/4", u"2-Jan-2024", u"Jan 2, 2024", u"true", u"#div/0!", u"'x", u"   ",
-          u"abc", u"12,34", u"=", u"1 000"}) {
+    for (const char16_t* field : {u"12%",
+                                  u"-3.25%",
+                                  u"$5",
+                                  u"($1,234)",
+                                  u"(5)",
+                                  u"1e5",
+                                  u"1/2/2024 10:30",
+                                  u"10:30 pm",
+                                  u"10:30:15",
+                                  u"3/4",
+                                  u"2-Jan-2024",
+                                  u"Jan 2, 2024",
+                                  u"true",
+                                  u"#div/0!",
+                                  u"'x",
+                                  u"   ",
+                                  u"abc",
+                                  u"12,34",
+                                  u"=",
+                                  u"1 000"}) {
         std::u16string quotedField = u"\"";
         for (char16_t ch : std::u16string_view(field)) {
             quotedField += ch;
@@ -237,7 +261,8 @@ TEST(CsvExport, UsesNumberFormats) {
     for (const auto& c : cases) {
         Workbook wb;
         Sheet& s = *wb.sheets()[0];
-        wb.putRaw(s, cellKeyOf(0, 0), CellRecord::ofValue(c.v, c.fmt.empty() ? 0 : styled(wb, c.fmt)));
+        wb.putRaw(s, cellKeyOf(0, 0),
+                  CellRecord::ofValue(c.v, c.fmt.empty() ? 0 : styled(wb, c.fmt)));
         EXPECT_EQ(writeCsv(wb, s), "\xEF\xBB\xBF" + c.field + "\r\n") << u8(c.fmt);
     }
 
@@ -247,7 +272,9 @@ TEST(CsvExport, UsesNumberFormats) {
     wb.setCell(s, 0, 0, CellRecord::ofFormula(u"1/3"));
     wb.setValue(s, 1, 0, Value::number(2));
     s.rows.set(1, 0);
-    EXPECT_EQ(writeCsv(wb, s), "\xEF\xBB\xBF" "0.333333333\r\n2\r\n");
+    EXPECT_EQ(writeCsv(wb, s),
+              "\xEF\xBB\xBF"
+              "0.333333333\r\n2\r\n");
 }
 
 // Cellora reads its own CSV back to the same fields, whichever delimiter candidates they hold.
@@ -285,8 +312,8 @@ TEST(CsvExport, ReadsBackToTheSameFields) {
 
 // Random text gives a workbook or the quote message, never anything else.
 TEST(CsvImport, FuzzedTextLoadsOrFailsWithAMessage) {
-    const char alphabet[] = {',', ';', '"', '\n', '\r', 'a', '0', '\t', '|', '=', '-', '%', '$',
-                             '/', ':', '\xC3', '\xA9', '\xEF', '\xBB', '\xBF', ' '};
+    const char alphabet[] = {',', ';', '"', '\n', '\r',   'a',    '0',    '\t',   '|',    '=', '-',
+                             '%', '$', '/', ':',  '\xC3', '\xA9', '\xEF', '\xBB', '\xBF', ' '};
     std::mt19937 rng(99);
     for (int round = 0; round < 3000; ++round) {
         std::string text(rng() % 120, ' ');

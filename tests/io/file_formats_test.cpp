@@ -104,6 +104,10 @@ TEST(FileFormat, CsvSavesTheActiveSheet) {
     Sheet& second = wb.addSheet(u"Two");
     wb.setValue(*wb.sheets()[0], 0, 0, Value::text(u"first"));
     wb.setValue(second, 0, 0, Value::text(u"second"));
-    EXPECT_EQ(fileBytes(wb, 1, FileKind::Csv), "\xEF\xBB\xBF" "second\r\n");
-    EXPECT_EQ(fileBytes(wb, 0, FileKind::Csv), "\xEF\xBB\xBF" "first\r\n");
+    EXPECT_EQ(fileBytes(wb, 1, FileKind::Csv),
+              "\xEF\xBB\xBF"
+              "second\r\n");
+    EXPECT_EQ(fileBytes(wb, 0, FileKind::Csv),
+              "\xEF\xBB\xBF"
+              "first\r\n");
 }

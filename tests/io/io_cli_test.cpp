@@ -10,7 +10,9 @@ using namespace cellora::test;
 
 namespace {
 
-std::string q(const std::string& s) { return "'" + s + "'"; }
+std::string q(const std::string& s) {
+    return "'" + s + "'";
+}
 
 }  // namespace
 
@@ -23,7 +25,8 @@ TEST(ConvertCli, ConvertsBetweenFormats) {
     const CliRun back = runCli("convert " + q(dir / "book.cellora") + " " + q(dir / "out.csv"));
     EXPECT_EQ(back.status, 0) << back.out;
     EXPECT_EQ(readBytes(dir / "out.csv"),
-              "\xEF\xBB\xBF" "name,price\r\nTea,\"1,5\"\r\n\"a;b\",007\r\n");
+              "\xEF\xBB\xBF"
+              "name,price\r\nTea,\"1,5\"\r\n\"a;b\",007\r\n");
     EXPECT_FALSE(std::filesystem::exists(dir / "out.csv.cellora-tmp"));
 }
 
@@ -33,7 +36,8 @@ TEST(ConvertCli, AFailedReadWritesNothing) {
     writeBytes(dir / "keep.csv", "untouched");
     const CliRun r = runCli("convert " + q(dir / "bad.cellora") + " " + q(dir / "keep.csv"));
     EXPECT_EQ(r.status, 1);
-    EXPECT_EQ(r.out, "Sorry, Cellora couldn't open bad.cellora.\n\nUnsupported Cellora file version\n");
+    EXPECT_EQ(r.out,
+              "Sorry, Cellora couldn't open bad.cellora.\n\nUnsupported Cellora file version\n");
     EXPECT_EQ(readBytes(dir / "keep.csv"), "untouched");
 
     const CliRun missing = runCli("convert " + q(dir / "none.csv") + " " + q(dir / "x.cellora"));
@@ -46,14 +50,16 @@ TEST(ConvertCli, AFailedReadWritesNothing) {
 
 TEST(CliCat, PrintsStoredCellsRowByRow) {
     ScratchDir dir;
-    const CliRun set = runCli("set - " + q(dir / "b.cellora") +
-                              " 'B1=12%' 'A2==B1*2' 'A1=tab\there' 'Sheet2!C3=x' 'Sheet2!A1=1/2/2024'");
+    const CliRun set =
+        runCli("set - " + q(dir / "b.cellora") +
+               " 'B1=12%' 'A2==B1*2' 'A1=tab\there' 'Sheet2!C3=x' 'Sheet2!A1=1/2/2024'");
     // Sheet2 does not exist in a new workbook.
     EXPECT_EQ(set.status, 1);
     EXPECT_EQ(set.out, "There is no sheet named \"Sheet2\".\n");
     EXPECT_FALSE(std::filesystem::exists(dir / "b.cellora"));
 
-    ASSERT_EQ(runCli("set - " + q(dir / "b.cellora") + " 'B1=12%' 'A2==B1*2' 'A1=tab\there'").status, 0);
+    ASSERT_EQ(
+        runCli("set - " + q(dir / "b.cellora") + " 'B1=12%' 'A2==B1*2' 'A1=tab\there'").status, 0);
     const CliRun cat = runCli("cat " + q(dir / "b.cellora"));
     EXPECT_EQ(cat.status, 0);
     EXPECT_EQ(cat.out,
@@ -70,10 +76,11 @@ TEST(CliCat, PrintsStoredCellsRowByRow) {
 
 TEST(CliSet, TypesIntoAnExistingWorkbook) {
     ScratchDir dir;
-    writeBytes(dir / "in.cellora",
-               R"({"v":1,"styles":[{}],"names":[],"active":1,"sheets":[)"
-               R"({"name":"First","cells":[[0,0,5,null,null]],"cols":[],"rows":[],"merges":[],"cf":[],"freeze":[0,0]},)"
-               R"({"name":"It's mine","cells":[[0,0,1,"First!A1*2",null]],"cols":[],"rows":[],"merges":[],"cf":[],"freeze":[0,0]}]})");
+    writeBytes(
+        dir / "in.cellora",
+        R"({"v":1,"styles":[{}],"names":[],"active":1,"sheets":[)"
+        R"({"name":"First","cells":[[0,0,5,null,null]],"cols":[],"rows":[],"merges":[],"cf":[],"freeze":[0,0]},)"
+        R"({"name":"It's mine","cells":[[0,0,1,"First!A1*2",null]],"cols":[],"rows":[],"merges":[],"cf":[],"freeze":[0,0]}]})");
     const CliRun r = runCli("set " + q(dir / "in.cellora") + " " + q(dir / "out.cellora") +
                             " First!A1=7 B2=01/15/2024 \"'It''s mine'!C1=hi\"");
     ASSERT_EQ(r.status, 0) << r.out;

@@ -18,7 +18,9 @@
 
 namespace cellora::test {
 
-inline std::string u8(std::u16string_view s) { return toUtf8(s); }
+inline std::string u8(std::u16string_view s) {
+    return toUtf8(s);
+}
 
 // Everything a sheet can hold, on two sheets, with a name of each scope. Rule ids are taken
 // from the workbook's counter in order, as a load gives them, so a save of the loaded copy can
@@ -44,7 +46,8 @@ inline std::unique_ptr<Workbook> richBook() {
 
     wb->putRaw(a, cellKeyOf(0, 0), CellRecord::ofValue(Value::text(u"Item"), boldId));
     wb->putRaw(a, cellKeyOf(0, 1), CellRecord::ofValue(Value::text(u"Price"), boldId));
-    wb->putRaw(a, cellKeyOf(1, 0), CellRecord::ofValue(Value::text(u"caf\u00e9 \"x\"\n\ttab \U0001F600")));
+    wb->putRaw(a, cellKeyOf(1, 0),
+               CellRecord::ofValue(Value::text(u"caf\u00e9 \"x\"\n\ttab \U0001F600")));
     wb->putRaw(a, cellKeyOf(1, 1), CellRecord::ofValue(Value::number(1234.5), moneyId));
     wb->putRaw(a, cellKeyOf(2, 1), CellRecord::ofValue(Value::number(0.1 + 0.2)));
     wb->putRaw(a, cellKeyOf(3, 1), CellRecord::ofValue(Value::number(-1.5e-300)));
@@ -107,8 +110,7 @@ inline std::unique_ptr<Workbook> richBook() {
                                     u"Example", u"Open it"},
                     HyperlinkRecord{Rect{2, 0, 3, 0}, std::nullopt, u"'Q1 \u00e9t\u00e9'!A1",
                                     std::nullopt, std::nullopt}};
-    a.comments = {CommentRecord{1, 1, u"Ann", u"Checked.\nTwice."},
-                  CommentRecord{0, 0, u"", u""}};
+    a.comments = {CommentRecord{1, 1, u"Ann", u"Checked.\nTwice."}, CommentRecord{0, 0, u"", u""}};
     ValidationRecord list;
     list.rects = {Rect{1, 4, 50, 4}, Rect{1, 6, 50, 6}};
     list.attrs = {{u"type", u"list"}, {u"allowBlank", u"1"}, {u"prompt", u"Pick one"}};
@@ -124,7 +126,8 @@ inline std::unique_ptr<Workbook> richBook() {
     a.freezeCols = 2;
     a.tabColor = u"#4472c4";
     b.showGrid = false;
-    a.filter = FilterState{Rect{0, 0, 8, 1}, {{0, {u"", u"caf\u00e9", u"Item"}}, {1, {u"1,234.50"}}}};
+    a.filter =
+        FilterState{Rect{0, 0, 8, 1}, {{0, {u"", u"caf\u00e9", u"Item"}}, {1, {u"1,234.50"}}}};
     a.sel = Selection{3, 1, 5, 2};
     b.sel = Selection{0, 0, 0, 0};
 

@@ -1,6 +1,8 @@
 // The native format: exact text for known workbooks, round trips of everything the model holds,
 // the reader's fallbacks, and its messages for files it refuses.
 
+#include "io/native_format.h"
+
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -9,7 +11,6 @@
 #include "format/number_format.h"
 #include "io/file_error.h"
 #include "io_test_util.h"
-#include "io/native_format.h"
 
 using namespace cellora;
 using namespace cellora::test;
@@ -32,7 +33,9 @@ std::string readFailure(std::string_view text) {
     return "(no failure)";
 }
 
-const Sheet& first(const LoadedBook& book) { return *book.wb->sheets()[0]; }
+const Sheet& first(const LoadedBook& book) {
+    return *book.wb->sheets()[0];
+}
 
 }  // namespace
 
@@ -92,8 +95,13 @@ TEST(NativeFormat, NumbersReadBackExactly) {
     Workbook wb;
     Sheet& s = *wb.sheets()[0];
     std::mt19937_64 rng(7);
-    std::vector<double> numbers = {0.1, 1.0 / 3, 5e-324, 1.7976931348623157e308, -2.5e-310,
-                                   123456789012345680.0, 9007199254740993.0};
+    std::vector<double> numbers = {0.1,
+                                   1.0 / 3,
+                                   5e-324,
+                                   1.7976931348623157e308,
+                                   -2.5e-310,
+                                   123456789012345680.0,
+                                   9007199254740993.0};
     for (int i = 0; i < 2000; ++i) {
         double d;
         const uint64_t bits = rng();
@@ -122,8 +130,8 @@ TEST(NativeFormat, ReaderDecodesValuesAndFallsBack) {
     EXPECT_EQ(s.get(0, 1)->v, Value::error(ErrorCode::Value));
     EXPECT_EQ(s.get(0, 2)->v, Value::error(ErrorCode::Value));
     EXPECT_EQ(s.get(0, 3)->v, Value::error(ErrorCode::Num));  // beyond a double
-    EXPECT_FALSE(s.get(0, 4)->hasFormula());                   // a formula must be text
-    EXPECT_EQ(s.get(0, 5)->s, 0u);                             // no such style
+    EXPECT_FALSE(s.get(0, 4)->hasFormula());                  // a formula must be text
+    EXPECT_EQ(s.get(0, 5)->s, 0u);                            // no such style
     EXPECT_EQ(s.get(0, 6)->s, 0u);
     EXPECT_EQ(s.get(0, 7)->v, Value::error(ErrorCode::Name));  // kept, does not parse
     EXPECT_EQ(s.get(0, 8)->v, Value::number(6));               // stored value recalculated
@@ -153,8 +161,8 @@ TEST(NativeFormat, ReaderRepairsSheetsNamesAndSizes) {
             if (!n.empty()) sheets += R"("name":)" + n + ",";
             sheets += R"("cells":[],"cols":[],"rows":[],"merges":[],"cf":[],"freeze":[0,0]})";
         }
-        LoadedBook book = deserializeBook(R"({"v":1,"styles":[{}],"names":[],"sheets":[)" + sheets +
-                                          "]}");
+        LoadedBook book =
+            deserializeBook(R"({"v":1,"styles":[{}],"names":[],"sheets":[)" + sheets + "]}");
         std::vector<std::string> got;
         for (const Sheet* s : book.wb->sheets()) got.push_back(u8(s->name));
         EXPECT_EQ(got, c.expected) << sheets;
@@ -244,7 +252,8 @@ TEST(NativeFormat, ReaderMessages) {
          R"(The Cellora file is damaged: in sheet 1, "rect" of "filter" has no "c2".)"},
         {fileWithCells("", R"(,"tab":7)"),
          R"(The Cellora file is damaged: in sheet 1, "tab" is not text.)"},
-        {fileWithCells("[0,0,1e999,null,null]"), "Number too big to be stored in double. (at byte 68)"},
+        {fileWithCells("[0,0,1e999,null,null]"),
+         "Number too big to be stored in double. (at byte 68)"},
         {R"({"v":1,"styles":[{},{"size":"big"}],"names":[],"sheets":[]})",
          R"(The Cellora file is damaged: "size" of style 1 is not a number.)"},
         {R"({"v":1,"styles":[{}],"names":[["x"]],"sheets":[]})",
@@ -261,8 +270,9 @@ TEST(NativeFormat, ReaderMessages) {
 // Random damage to a valid file gives a workbook or a message, never anything else.
 TEST(NativeFormat, FuzzedFilesLoadOrFailWithAMessage) {
     const std::string valid = serializeBook(*richBook());
-    const std::string tokens[] = {"[", "]", "{", "}", ",", ":", "\"", "0", "-1", "1e999",
-                                  "1048576", "null", "true", "\"e\"", "\\u00", "\xff"};
+    const std::string tokens[] = {"[",    "]",     "{",     "}",     ",",       ":",
+                                  "\"",   "0",     "-1",    "1e999", "1048576", "null",
+                                  "true", "\"e\"", "\\u00", "\xff"};
     std::mt19937 rng(2024);
     int loaded = 0, refused = 0;
     for (int round = 0; round < 3000; ++round) {
@@ -271,10 +281,18 @@ TEST(NativeFormat, FuzzedFilesLoadOrFailWithAMessage) {
         for (int e = 0; e < edits; ++e) {
             const std::size_t at = rng() % text.size();
             switch (rng() % 4) {
-                case 0: text[at] = static_cast<char>(rng() % 256); break;
-                case 1: text.erase(at, 1 + rng() % 12); break;
-                case 2: text.insert(at, tokens[rng() % std::size(tokens)]); break;
-                default: text.insert(at, text.substr(rng() % text.size(), 1 + rng() % 40)); break;
+                case 0:
+                    text[at] = static_cast<char>(rng() % 256);
+                    break;
+                case 1:
+                    text.erase(at, 1 + rng() % 12);
+                    break;
+                case 2:
+                    text.insert(at, tokens[rng() % std::size(tokens)]);
+                    break;
+                default:
+                    text.insert(at, text.substr(rng() % text.size(), 1 + rng() % 40));
+                    break;
             }
         }
         try {
