@@ -55,6 +55,8 @@ private:
 };
 
 std::string toUtf8(std::u16string_view s);
+// Appends one code point as UTF-8; a surrogate or a value past U+10FFFF becomes U+FFFD.
+void appendCodePoint(std::string& out, char32_t cp);
 std::u16string fromUtf8(std::string_view s);
 
 // ASCII-only conversions for literals and numbers, which never leave that range.
