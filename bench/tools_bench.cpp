@@ -95,8 +95,7 @@ std::unique_ptr<Workbook> sortBook() {
     for (int32_t r = 0; r < SortRows; ++r) {
         const uint32_t h = static_cast<uint32_t>(r) * 2654435761u;
         wb->putRaw(s, cellKeyOf(r, 0), CellRecord::ofValue(Value::number(h % 1000)));
-        wb->putRaw(s, cellKeyOf(r, 1),
-                   CellRecord::ofValue(Value::text(label("name-", h % 50000))));
+        wb->putRaw(s, cellKeyOf(r, 1), CellRecord::ofValue(Value::text(label("name-", h % 50000))));
         wb->putRaw(s, cellKeyOf(r, 2), CellRecord::ofValue(Value::number(r)));
     }
     wb->recalcAll();
@@ -146,7 +145,8 @@ void BM_CurrentRegion150kRows(benchmark::State& state) {
     Workbook wb;
     Sheet& s = *wb.sheets()[0];
     for (int32_t r = 0; r < 150000; ++r) {
-        for (int32_t c = 0; c < 5; ++c) wb.putRaw(s, cellKeyOf(r, c), CellRecord::ofValue(Value::number(r)));
+        for (int32_t c = 0; c < 5; ++c)
+            wb.putRaw(s, cellKeyOf(r, c), CellRecord::ofValue(Value::number(r)));
     }
     for (auto _ : state) benchmark::DoNotOptimize(currentRegion(s, 75000, 2));
 }

@@ -136,30 +136,38 @@ void CellStore::replaceRows(int32_t c, int32_t r1, std::vector<CellRecord>& recs
             was = col[old].page.get();
             size_ -= static_cast<std::size_t>(std::popcount(was->mask));
         }
-        auto page = std::make_shared<Page>();
         const int32_t base = b << PageShift;
+        // Rows of the page outside r1..r2 keep what they hold.
+        uint64_t mask = 0;
         for (int bit = 0; bit < PageRows; ++bit) {
             const int32_t r = base + bit;
             const uint64_t m = uint64_t{1} << bit;
-            if (r >= r1 && r <= r2) {
-                CellRecord& rec = recs[static_cast<std::size_t>(r - r1)];
-                if (rec.empty()) continue;
-                page->recs.push_back(std::move(rec));
-            } else if (was && (was->mask & m)) {
-                page->recs.push_back(was->recs[slotOf(*was, bit)]);  // outside the rows: kept
-            } else {
-                continue;
+            if (r >= r1 && r <= r2 ? !recs[static_cast<std::size_t>(r - r1)].empty()
+                                   : was && (was->mask & m)) {
+                mask |= m;
             }
-            page->mask |= m;
         }
         if (was) ++old;
-        if (page->mask == 0) continue;
+        if (mask == 0) continue;
+        auto page = std::make_shared<Page>();
+        page->mask = mask;
+        page->recs.reserve(static_cast<std::size_t>(std::popcount(mask)));
+        for (uint64_t rest = mask; rest; rest &= rest - 1) {
+            const int bit = std::countr_zero(rest);
+            const int32_t r = base + bit;
+            if (r >= r1 && r <= r2) {
+                page->recs.push_back(std::move(recs[static_cast<std::size_t>(r - r1)]));
+            } else {
+                page->recs.push_back(was->recs[slotOf(*was, bit)]);
+            }
+        }
         size_ += page->recs.size();
         fresh.push_back(Block{b, std::move(page)});
     }
-    col.erase(col.begin() + static_cast<std::ptrdiff_t>(i1), col.begin() + static_cast<std::ptrdiff_t>(i2));
-    col.insert(col.begin() + static_cast<std::ptrdiff_t>(i1), std::make_move_iterator(fresh.begin()),
-               std::make_move_iterator(fresh.end()));
+    col.erase(col.begin() + static_cast<std::ptrdiff_t>(i1),
+              col.begin() + static_cast<std::ptrdiff_t>(i2));
+    col.insert(col.begin() + static_cast<std::ptrdiff_t>(i1),
+               std::make_move_iterator(fresh.begin()), std::make_move_iterator(fresh.end()));
     while (!columns_.empty() && columns_.back().empty()) columns_.pop_back();
 }
 

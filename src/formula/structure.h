@@ -5,7 +5,8 @@
 // keeps the whole workbook consistent: cells, sizes, merges, rules, links, notes, validations,
 // the AutoFilter and frozen panes move with their rows and columns, every formula text that
 // refers to the edited sheet is rewritten (references into deleted rows, columns or sheets
-// become "#REF!"), and the edit ends with a rebuilt dependency index and one full recalculation.
+// become "#REF!"), and the edit ends with a rebuilt dependency index and one full recalculation
+// (all but a move, which changes no formula).
 //
 // Arguments that name nothing (a sheet not in the workbook's list, an index off the sheet, a
 // count below 1) leave the workbook untouched and push no undo entry.
@@ -13,6 +14,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <utility>
 
 #include "core/address.h"
 
@@ -63,7 +65,7 @@ void moveSheet(Workbook& wb, int32_t from, int32_t to);
 // "Duplicate sheet": a copy right after the source, named like ‘Budget (2)’, with the source's
 // cells, sizes, merges, notes, links, validations, rules (under fresh ids), scoped names, frozen
 // panes and tab colour. Formula texts are copied verbatim, so unqualified references in the copy
-// read the copy. Returns the copy.
+// read the copy. Returns the copy (the source itself when it is not in the workbook's list).
 Sheet& duplicateSheet(Workbook& wb, Sheet& source);
 
 // "Add sheet": a new empty sheet at `index` (appended when absent), named from `name` made

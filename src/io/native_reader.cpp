@@ -3,11 +3,11 @@
 // sizes) is captured on a small tape and decoded whole, so keys may come in any order.
 //
 // Hostile files: the parser is iterative (no recursion however deep the text nests), nesting
-// past 64 levels and captured values past 2^24 nodes are refused, numbers arrive as text and
-// are read with from_chars, and every index is checked against the sheet's size before use.
-// Wrong JSON types, missing required keys and out-of-range indices fail the load with a message;
-// the format's own fallbacks (an unknown style index, a formula that is not text, an unknown
-// error code, a name scope that names no sheet) are applied quietly.
+// past 64 levels and captured values past 2^22 (4,194,304) nodes are refused, numbers arrive as
+// text and are read with from_chars, and every index is checked against the sheet's size before
+// use. Wrong JSON types, missing required keys and out-of-range indices fail the load with a
+// message; the format's own fallbacks (an unknown style index, a formula that is not text, an
+// unknown error code, a name scope that names no sheet) are applied quietly.
 
 #include <rapidjson/error/en.h>
 #include <rapidjson/memorystream.h>
@@ -25,18 +25,18 @@
 #include "io/json_tape.h"
 #include "io/native_format.h"
 #include "io/native_keys.h"
+#include "io/native_records.h"
 #include "io/transcode.h"
 
 namespace cellora {
 
 namespace {
 
+using namespace native;
 using Kind = JsonTape::Kind;
 
 constexpr int MaxDepth = 64;
-constexpr std::size_t MaxCapturedNodes = std::size_t{1} << 24;
-// Row heights and column widths in pixels; anything larger is damage, not a layout.
-constexpr double MaxSize = 100000;
+constexpr std::size_t MaxCapturedNodes = std::size_t{1} << 22;
 
 enum class Ev : uint8_t {
     Null,
@@ -88,56 +88,9 @@ int findKey(std::string_view key, const std::string_view (&names)[N]) {
     return -1;
 }
 
-// A JSON number's text (its syntax already checked by the parser). Too large for a double gives
-// nothing; too small reads as zero.
-std::optional<double> readNumber(std::string_view s) {
-    double d = 0;
-    const auto res = std::from_chars(s.data(), s.data() + s.size(), d);
-    if (res.ec == std::errc::result_out_of_range) {
-        const auto e = s.find_first_of("eE");
-        if (e != std::string_view::npos && e + 1 < s.size() && s[e + 1] == '-') {
-            return s.front() == '-' ? -0.0 : 0.0;
-        }
-        return std::nullopt;
-    }
-    if (res.ec != std::errc()) return std::nullopt;
-    return d;
-}
-
-// A whole number in lo..hi, written plainly ("12") or otherwise ("1.2e1").
-std::optional<int64_t> readInteger(std::string_view s, int64_t lo, int64_t hi) {
-    int64_t n = 0;
-    const auto res = std::from_chars(s.data(), s.data() + s.size(), n);
-    if (res.ec == std::errc() && res.ptr == s.data() + s.size()) {
-        if (n < lo || n > hi) return std::nullopt;
-        return n;
-    }
-    auto d = readNumber(s);
-    if (!d || *d != std::floor(*d) || *d < static_cast<double>(lo) ||
-        *d > static_cast<double>(hi)) {
-        return std::nullopt;
-    }
-    return static_cast<int64_t>(*d);
-}
-
-std::string shortest(double d) {
-    if (d == std::floor(d) && std::abs(d) < 1e15) return std::to_string(static_cast<int64_t>(d));
-    char buf[32];
-    const auto res = std::to_chars(buf, buf + sizeof buf, d);
-    return std::string(buf, res.ptr);
-}
-
-std::string quoted(std::string_view key) {
-    return "\"" + std::string(key) + "\"";
-}
-
-std::string range(int64_t lo, int64_t hi) {
-    return "a whole number from " + std::to_string(lo) + " to " + std::to_string(hi);
-}
-
 // The SAX handler. Numbers arrive as text (kParseNumbersAsStringsFlag), so the typed number
 // events never fire.
-class BookReader {
+class BookReader : private RecordDecoder {
   public:
     BookReader() : wb_(std::make_unique<Workbook>()) {}
 
@@ -175,10 +128,6 @@ class BookReader {
         }
     }
 
-    [[noreturn]] void damaged(const std::string& detail) const {
-        throw FileReadError(fromUtf8("The Cellora file is damaged: " + where_ + detail + "."));
-    }
-
     void handle(Ev ev, std::string_view s);
     void key(std::string_view s);
     void closeFrame();
@@ -196,39 +145,11 @@ class BookReader {
     void storeCell();
     void remapDeferredStyles();
 
-    // Decoders of captured values; `what` builds the name of the value for a message, only
-    // when one is needed.
-    template <typename What>
-    std::u16string text(JsonRef v, What&& what) const;
-    template <typename What>
-    std::optional<std::u16string> optionalText(JsonRef obj, std::string_view key,
-                                               What&& what) const;
-    template <typename What>
-    bool flag(JsonRef v, What&& what) const;
-    template <typename What>
-    double number(JsonRef v, double lo, double hi, What&& what) const;
-    template <typename What>
-    int64_t integer(JsonRef v, int64_t lo, int64_t hi, What&& what) const;
-    template <typename What>
-    JsonRef required(JsonRef obj, std::string_view key, What&& what) const;
-    template <typename What>
-    void expect(JsonRef v, Kind kind, What&& what, const char* shape) const;
-    template <typename What>
-    Rect area(JsonRef v, What&& what) const;
-
-    StyleRecord style(JsonRef v, std::size_t index);
     void styles(JsonRef v);
     void names(JsonRef v);
-    void sizes(JsonRef v, std::string_view key, int64_t limit, std::map<int32_t, double>& out);
-    CfRule rule(JsonRef v, std::size_t index);
-    HyperlinkRecord link(JsonRef v, std::size_t index) const;
-    CommentRecord note(JsonRef v, std::size_t index) const;
-    ValidationRecord check(JsonRef v, std::size_t index) const;
-    FilterState filter(JsonRef v) const;
 
     std::unique_ptr<Workbook> wb_;
     std::u16string failure_;
-    std::string where_;  // "in sheet 2, " while inside a sheet
 
     // Where the stream is.
     std::vector<Frame> frames_;
@@ -426,10 +347,11 @@ void BookReader::capture(Ev ev, std::string_view s) {
             break;
     }
     if (tape_.size() > MaxCapturedNodes) {
-        const std::string key(target_ == Target::Top     ? TopKeys[topKey_]
-                              : target_ == Target::Sheet ? SheetKeys[sheetKey_]
-                                                         : "a cell entry");
-        damaged("\"" + key + "\" holds more than " + groupedCount(MaxCapturedNodes) + " values");
+        const std::string what = target_ == Target::Top ? quoted(TopKeys[topKey_])
+                                 : target_ == Target::Sheet
+                                     ? quoted(SheetKeys[sheetKey_])
+                                     : "cell entry " + std::to_string(entryCount_);
+        damaged(what + " holds more than " + groupedCount(MaxCapturedNodes) + " values");
     }
     if (tape_.openCount() == 0) {
         capturing_ = false;
@@ -453,131 +375,13 @@ void BookReader::deliver() {
     }
 }
 
-// --- Decoders --------------------------------------------------------------------------------
-
-template <typename What>
-void BookReader::expect(JsonRef v, Kind kind, What&& what, const char* shape) const {
-    if (!v.is(kind)) damaged(what() + " is not " + shape);
-}
-
-template <typename What>
-std::u16string BookReader::text(JsonRef v, What&& what) const {
-    expect(v, Kind::String, what, "text");
-    std::u16string out;
-    assignUtf16(out, v.text());
-    return out;
-}
-
-template <typename What>
-std::optional<std::u16string> BookReader::optionalText(JsonRef obj, std::string_view key,
-                                                       What&& what) const {
-    auto v = obj.member(key);
-    if (!v) return std::nullopt;
-    return text(*v, [&] { return quoted(key) + " of " + what(); });
-}
-
-template <typename What>
-bool BookReader::flag(JsonRef v, What&& what) const {
-    if (!v.is(Kind::True) && !v.is(Kind::False)) damaged(what() + " is not true or false");
-    return v.is(Kind::True);
-}
-
-template <typename What>
-double BookReader::number(JsonRef v, double lo, double hi, What&& what) const {
-    expect(v, Kind::Number, what, "a number");
-    auto d = readNumber(v.text());
-    if (!d || *d < lo || *d > hi) {
-        damaged(what() + " is not a number from " + shortest(lo) + " to " + shortest(hi));
-    }
-    return *d;
-}
-
-template <typename What>
-int64_t BookReader::integer(JsonRef v, int64_t lo, int64_t hi, What&& what) const {
-    auto n = v.is(Kind::Number) ? readInteger(v.text(), lo, hi) : std::nullopt;
-    if (!n) damaged(what() + " is not " + range(lo, hi));
-    return *n;
-}
-
-template <typename What>
-JsonRef BookReader::required(JsonRef obj, std::string_view key, What&& what) const {
-    auto v = obj.member(key);
-    if (!v) damaged(what() + " has no " + quoted(key));
-    return *v;
-}
-
-template <typename What>
-Rect BookReader::area(JsonRef v, What&& what) const {
-    expect(v, Kind::Object, what, "an area {\"r1\", \"c1\", \"r2\", \"c2\"}");
-    int64_t at[4];
-    static constexpr std::string_view corners[] = {"r1", "c1", "r2", "c2"};
-    for (int i = 0; i < 4; ++i) {
-        const int64_t limit = i % 2 == 0 ? MaxRows : MaxCols;
-        at[i] = integer(required(v, corners[i], what), 0, limit - 1,
-                        [&] { return quoted(corners[i]) + " of " + what(); });
-    }
-    return makeRect(static_cast<int32_t>(at[0]), static_cast<int32_t>(at[1]),
-                    static_cast<int32_t>(at[2]), static_cast<int32_t>(at[3]));
-}
-
-StyleRecord BookReader::style(JsonRef v, std::size_t index) {
-    auto what = [&] { return "style " + std::to_string(index); };
-    expect(v, Kind::Object, what, "an object");
-    StyleRecord s;
-    v.forEachMember([&](std::string_view k, JsonRef x) {
-        auto field = [&] { return quoted(k) + " of " + what(); };
-        auto edge = [&]() -> BorderEdge {
-            expect(x, Kind::Object, field, "a border {\"style\", \"color\"}");
-            return BorderEdge{optionalText(x, "style", field).value_or(u""),
-                              optionalText(x, "color", field).value_or(u"")};
-        };
-        // Keys that are not style fields are dropped, as interning drops them.
-        if (k == "font")
-            s.font = text(x, field);
-        else if (k == "size")
-            s.size = number(x, 0, 4096, field);
-        else if (k == "bold")
-            s.bold = flag(x, field);
-        else if (k == "italic")
-            s.italic = flag(x, field);
-        else if (k == "underline")
-            s.underline = flag(x, field);
-        else if (k == "strike")
-            s.strike = flag(x, field);
-        else if (k == "color")
-            s.color = text(x, field);
-        else if (k == "fill")
-            s.fill = text(x, field);
-        else if (k == "h")
-            s.h = text(x, field);
-        else if (k == "v")
-            s.v = text(x, field);
-        else if (k == "wrap")
-            s.wrap = flag(x, field);
-        else if (k == "indent")
-            s.indent = static_cast<double>(integer(x, 0, 250, field));
-        else if (k == "fmt")
-            s.fmt = text(x, field);
-        else if (k == "bl")
-            s.bl = edge();
-        else if (k == "br")
-            s.br = edge();
-        else if (k == "bt")
-            s.bt = edge();
-        else if (k == "bb")
-            s.bb = edge();
-    });
-    return s;
-}
-
 void BookReader::styles(JsonRef v) {
-    expect(
-        v, Kind::Array, [] { return std::string("\"styles\""); }, "a list of styles");
+    auto what = [] { return std::string("\"styles\""); };
+    expect(v, Kind::Array, what, "a list of styles");
     std::size_t i = 0;
     v.forEachItem([&](JsonRef item) {
-        // Entry 0 is the default style whatever it holds.
-        StyleRecord s = style(item, i);
-        styleMap_.push_back(i == 0 ? 0 : wb_->styleIndex(s));
+        // Entry 0 is the default style, whatever it holds.
+        styleMap_.push_back(i == 0 ? 0 : wb_->styleIndex(style(item, i)));
         ++i;
     });
     if (styleMap_.empty()) styleMap_.push_back(0);
@@ -585,8 +389,8 @@ void BookReader::styles(JsonRef v) {
 }
 
 void BookReader::names(JsonRef v) {
-    expect(
-        v, Kind::Array, [] { return std::string("\"names\""); }, "a list of names");
+    auto list = [] { return std::string("\"names\""); };
+    expect(v, Kind::Array, list, "a list of names");
     std::size_t i = 0;
     v.forEachItem([&](JsonRef item) {
         ++i;
@@ -645,129 +449,6 @@ void BookReader::beginSheet() {
     entryCount_ = 0;
 }
 
-void BookReader::sizes(JsonRef v, std::string_view key, int64_t limit,
-                       std::map<int32_t, double>& out) {
-    const char* shape = "a list of [index, size] pairs";
-    expect(
-        v, Kind::Array, [&] { return quoted(key); }, shape);
-    std::size_t i = 0;
-    v.forEachItem([&](JsonRef pair) {
-        ++i;
-        auto what = [&] { return "entry " + std::to_string(i) + " of " + quoted(key); };
-        if (!pair.is(Kind::Array) || pair.itemCount() != 2)
-            damaged(what() + " is not [index, size]");
-        const auto index = integer(*pair.item(0), 0, limit - 1, what);
-        out[static_cast<int32_t>(index)] = number(*pair.item(1), 0, MaxSize, what);
-    });
-}
-
-CfRule BookReader::rule(JsonRef v, std::size_t index) {
-    auto what = [&] { return "rule " + std::to_string(index) + " of \"cf\""; };
-    expect(v, Kind::Object, what, "an object");
-    CfRule r;
-    // Every rule read gets a fresh id; the file's ids only had to be unique in the file.
-    r.id = wb_->takeRuleId();
-    r.rect = area(required(v, "rect", what), [&] { return "\"rect\" of " + what(); });
-    r.type = text(required(v, "type", what), [&] { return "\"type\" of " + what(); });
-    auto field = [&](std::string_view k) { return [&, k] { return quoted(k) + " of " + what(); }; };
-    r.op = optionalText(v, "op", what);
-    r.v1 = optionalText(v, "v1", what);
-    r.v2 = optionalText(v, "v2", what);
-    if (auto x = v.member("n")) r.n = number(*x, -1e9, 1e9, field("n"));
-    if (auto x = v.member("percent")) r.percent = flag(*x, field("percent"));
-    if (auto x = v.member("equal")) r.equal = flag(*x, field("equal"));
-    if (auto x = v.member("stdDev")) {
-        r.stdDev = static_cast<int32_t>(integer(*x, -1000, 1000, field("stdDev")));
-    }
-    if (auto x = v.member("style")) {
-        auto sw = field("style");
-        expect(*x, Kind::Object, sw, "an object");
-        CfStyle s;
-        s.color = optionalText(*x, "color", sw);
-        s.fill = optionalText(*x, "fill", sw);
-        if (auto b = x->member("bold")) s.bold = flag(*b, sw);
-        if (auto b = x->member("italic")) s.italic = flag(*b, sw);
-        r.style = std::move(s);
-    }
-    if (auto x = v.member("stop")) r.stop = flag(*x, field("stop"));
-    if (auto x = v.member("colors")) {
-        auto cw = field("colors");
-        expect(*x, Kind::Array, cw, "a list of colours");
-        std::vector<std::u16string> colors;
-        x->forEachItem([&](JsonRef c) { colors.push_back(text(c, cw)); });
-        r.colors = std::move(colors);
-    }
-    r.barColor = optionalText(v, "barColor", what);
-    return r;
-}
-
-HyperlinkRecord BookReader::link(JsonRef v, std::size_t index) const {
-    auto what = [&] { return "link " + std::to_string(index); };
-    expect(v, Kind::Object, what, "an object");
-    HyperlinkRecord l;
-    l.rect = area(required(v, "rect", what), [&] { return "\"rect\" of " + what(); });
-    l.target = optionalText(v, "target", what);
-    l.location = optionalText(v, "location", what);
-    l.display = optionalText(v, "display", what);
-    l.tooltip = optionalText(v, "tooltip", what);
-    return l;
-}
-
-CommentRecord BookReader::note(JsonRef v, std::size_t index) const {
-    auto what = [&] { return "note " + std::to_string(index); };
-    expect(v, Kind::Object, what, "an object");
-    CommentRecord n;
-    n.r = static_cast<int32_t>(integer(required(v, "r", what), 0, MaxRows - 1, what));
-    n.c = static_cast<int32_t>(integer(required(v, "c", what), 0, MaxCols - 1, what));
-    n.author = optionalText(v, "author", what).value_or(u"");
-    n.text = optionalText(v, "text", what).value_or(u"");
-    return n;
-}
-
-ValidationRecord BookReader::check(JsonRef v, std::size_t index) const {
-    auto what = [&] { return "check " + std::to_string(index); };
-    expect(v, Kind::Object, what, "an object");
-    ValidationRecord c;
-    const JsonRef rects = required(v, "rects", what);
-    auto rw = [&] { return "\"rects\" of " + what(); };
-    expect(rects, Kind::Array, rw, "a list of areas");
-    rects.forEachItem([&](JsonRef r) { c.rects.push_back(area(r, rw)); });
-    if (c.rects.empty()) damaged(rw() + " is empty");
-    if (auto attrs = v.member("attrs")) {
-        auto aw = [&] { return "\"attrs\" of " + what(); };
-        expect(*attrs, Kind::Object, aw, "an object");
-        attrs->forEachMember([&](std::string_view k, JsonRef x) {
-            std::u16string name;
-            assignUtf16(name, k);
-            std::u16string value = text(x, [&] { return quoted(k) + " of " + aw(); });
-            if (isValidationAttribute(name)) c.attrs[std::move(name)] = std::move(value);
-        });
-    }
-    c.f1 = optionalText(v, "f1", what);
-    c.f2 = optionalText(v, "f2", what);
-    return c;
-}
-
-FilterState BookReader::filter(JsonRef v) const {
-    auto what = [] { return std::string("\"filter\""); };
-    expect(v, Kind::Object, what, "an object");
-    FilterState f;
-    f.rect = area(required(v, "rect", what), [] { return std::string("\"rect\" of \"filter\""); });
-    auto cols = v.member("cols");
-    if (!cols) return f;
-    auto cw = [] { return std::string("\"cols\" of \"filter\""); };
-    expect(*cols, Kind::Array, cw, "a list of [column, [text, ...]] pairs");
-    cols->forEachItem([&](JsonRef pair) {
-        if (!pair.is(Kind::Array) || pair.itemCount() != 2 || !pair.item(1)->is(Kind::Array)) {
-            damaged(cw() + " is not a list of [column, [text, ...]] pairs");
-        }
-        const auto col = static_cast<int32_t>(integer(*pair.item(0), 0, MaxCols - 1, cw));
-        auto& shown = f.cols[col];
-        pair.item(1)->forEachItem([&](JsonRef t) { shown.insert(text(t, cw)); });
-    });
-    return f;
-}
-
 void BookReader::sheetValue(JsonRef v) {
     const std::string_view key = SheetKeys[sheetKey_];
     auto what = [&] { return quoted(key); };
@@ -800,8 +481,12 @@ void BookReader::sheetValue(JsonRef v) {
             });
             return;
         case KCf:
-            list("a list of rules",
-                 [&](JsonRef item, std::size_t i) { s.cf.push_back(rule(item, i)); });
+            list("a list of rules", [&](JsonRef item, std::size_t i) {
+                CfRule r = rule(item, i);
+                // The file's ids only had to be unique in the file.
+                r.id = wb_->takeRuleId();
+                s.cf.push_back(std::move(r));
+            });
             return;
         case KLinks:
             list("a list of links",
@@ -901,7 +586,8 @@ void BookReader::entryScalar(Ev ev, std::string_view s) {
             const int64_t limit = slot_ == 0 ? MaxRows : MaxCols;
             auto n = ev == Ev::Number ? readInteger(s, 0, limit - 1) : std::nullopt;
             if (!n)
-                damaged(entry(slot_ == 0 ? "row" : "column") + " is not " + range(0, limit - 1));
+                damaged(entry(slot_ == 0 ? "row" : "column") + " is not " +
+                        wholeNumbers(0, limit - 1));
             (slot_ == 0 ? row_ : col_) = static_cast<int32_t>(*n);
             return;
         }

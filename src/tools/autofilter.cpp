@@ -56,7 +56,9 @@ void applyCriteria(const Workbook& wb, Sheet& sheet, const FilterState& f) {
     if (blanksPass) showHiddenRows(sheet, std::max(top, lastUsed + 1), bottom);
 }
 
-bool inArea(const FilterState& f, int32_t col) { return col >= f.rect.c1 && col <= f.rect.c2; }
+bool inArea(const FilterState& f, int32_t col) {
+    return col >= f.rect.c1 && col <= f.rect.c2;
+}
 
 // The number a text begins with, as a reader of leading numbers takes it: optional spaces and
 // sign, digits with an optional fraction, an optional exponent.
@@ -98,12 +100,18 @@ std::optional<double> leadingNumber(std::u16string_view s) {
 }  // namespace
 
 void createFilter(Workbook& wb, Sheet& sheet, const Rect& area) {
-    wb.transact(u"Filter", [&] { sheet.filter = FilterState{area, {}}; }, true);
+    wb.transact(
+        u"Filter",
+        [&] {
+            sheet.filter = FilterState{area, {}};
+        },
+        true);
 }
 
 void applyFilter(Workbook& wb, Sheet& sheet) {
     if (!sheet.filter) return;
-    wb.transact(u"Filter", [&] { applyCriteria(wb, sheet, *sheet.filter); }, true);
+    wb.transact(
+        u"Filter", [&] { applyCriteria(wb, sheet, *sheet.filter); }, true);
 }
 
 void clearFilter(Workbook& wb, Sheet& sheet) {

@@ -91,8 +91,8 @@ BigInteger operator+(const BigInteger& a, const BigInteger& b) {
     }
     // Opposite signs: the larger magnitude keeps its sign.
     const bool aLarger = BigInteger::compareMagnitude(a, b) >= 0;
-    BigInteger out = aLarger ? BigInteger::subtractMagnitudes(a, b)
-                             : BigInteger::subtractMagnitudes(b, a);
+    BigInteger out =
+        aLarger ? BigInteger::subtractMagnitudes(a, b) : BigInteger::subtractMagnitudes(b, a);
     out.negative_ = (aLarger ? a.negative_ : b.negative_) && !out.isZero();
     return out;
 }

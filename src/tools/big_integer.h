@@ -11,7 +11,7 @@
 namespace cellora {
 
 class BigInteger {
-public:
+  public:
     BigInteger() = default;
     explicit BigInteger(int64_t v);
     // ASCII digits only; leading zeros are allowed.
@@ -27,7 +27,7 @@ public:
     friend BigInteger operator*(const BigInteger& a, uint64_t m);
     friend bool operator==(const BigInteger&, const BigInteger&) = default;
 
-private:
+  private:
     static constexpr uint32_t Base = 1000000000;  // nine decimal digits a limb
     static int compareMagnitude(const BigInteger& a, const BigInteger& b) noexcept;
     static BigInteger addMagnitudes(const BigInteger& a, const BigInteger& b);

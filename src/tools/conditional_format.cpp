@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cmath>
 #include <unordered_set>
 
@@ -38,7 +39,7 @@ FormulaAst cachedParse(std::u16string_view text) {
     } catch (const FormulaError&) {
         ast = nullptr;
     }
-    if (cache.size() >= ParseCacheLimit) cache.clear();
+    if (cache.size() > ParseCacheLimit) cache.clear();
     cache.emplace(key, ast);
     return ast;
 }
@@ -115,31 +116,109 @@ std::u16string_view trimmed(const std::optional<std::u16string>& s) {
 
 }  // namespace
 
+void ValueCounts::keyOf(const Value& v, std::u16string& key) {
+    // A mark for the kind, then the bits of a number as its text shows it, or the lower-cased
+    // text.
+    key.clear();
+    if (v.isNumber()) {
+        const uint64_t bits = std::bit_cast<uint64_t>(numberKey(v.asNumber()));
+        key.push_back(u'n');
+        for (int i = 0; i < 4; ++i) key.push_back(static_cast<char16_t>(bits >> (16 * i)));
+        return;
+    }
+    key.push_back(u't');
+    const std::u16string_view text = v.asText();
+    for (char16_t c : text) {
+        if (c >= 0x80) {
+            key.resize(1);
+            key.append(toLower(text));
+            return;
+        }
+        key.push_back(c >= u'A' && c <= u'Z' ? static_cast<char16_t>(c + 32) : c);
+    }
+}
+
+uint32_t ValueCounts::hashOf(std::u16string_view key) {
+    uint64_t h = 0xcbf29ce484222325ull;  // FNV-1a over the code units
+    for (char16_t c : key) h = (h ^ c) * 0x100000001b3ull;
+    // FNV's low bits see only the low bits of each unit: mix before masking.
+    h ^= h >> 33;
+    h *= 0xff51afd7ed558ccdull;
+    h ^= h >> 33;
+    h *= 0xc4ceb9fe1a85ec53ull;
+    return static_cast<uint32_t>(h ^ (h >> 33));
+}
+
+std::size_t ValueCounts::slotFor(std::u16string_view key, uint32_t hash) const {
+    const std::size_t mask = slots_.size() - 1;
+    for (std::size_t i = hash & mask;; i = (i + 1) & mask) {
+        const Slot& s = slots_[i];
+        if (s.count == 0) return i;
+        if (s.hash == hash && std::u16string_view(keys_).substr(s.offset, s.length) == key) {
+            return i;
+        }
+    }
+}
+
+void ValueCounts::reserve(std::size_t values) {
+    if (values * 2 > slots_.size()) rehash(std::bit_ceil(values * 2));
+}
+
+void ValueCounts::rehash(std::size_t slots) {
+    std::vector<Slot> old = std::move(slots_);
+    slots_.assign(std::max<std::size_t>(64, slots), Slot{});
+    const std::size_t mask = slots_.size() - 1;
+    for (const Slot& s : old) {
+        if (s.count == 0) continue;
+        std::size_t i = s.hash & mask;
+        while (slots_[i].count != 0) i = (i + 1) & mask;
+        slots_[i] = s;
+    }
+}
+
 void ValueCounts::add(const Value& v) {
     switch (v.kind()) {
-        case ValueKind::Blank: return;
-        case ValueKind::Number: ++numbers_[numberKey(v.asNumber())]; return;
-        case ValueKind::Text: ++texts_[lowerText(v.asText())]; return;
-        case ValueKind::Logical: ++logicals_[v.asLogical() ? 1 : 0]; return;
-        case ValueKind::Error: ++errors_[static_cast<int>(v.asError())]; return;
+        case ValueKind::Blank:
+            return;
+        case ValueKind::Logical:
+            ++logicals_[v.asLogical() ? 1 : 0];
+            return;
+        case ValueKind::Error:
+            ++errors_[static_cast<int>(v.asError())];
+            return;
+        case ValueKind::Number:
+        case ValueKind::Text:
+            break;
     }
+    if ((used_ + 1) * 2 > slots_.size()) rehash(slots_.size() * 2);
+    keyOf(v, scratch_);
+    const uint32_t hash = hashOf(scratch_);
+    Slot& slot = slots_[slotFor(scratch_, hash)];
+    if (slot.count == 0) {
+        slot = Slot{hash, static_cast<uint32_t>(keys_.size()),
+                    static_cast<uint32_t>(scratch_.size()), 0};
+        keys_.append(scratch_);
+        ++used_;
+    }
+    ++slot.count;
 }
 
 int64_t ValueCounts::count(const Value& v) const {
     switch (v.kind()) {
-        case ValueKind::Blank: return 0;
-        case ValueKind::Number: {
-            auto it = numbers_.find(numberKey(v.asNumber()));
-            return it == numbers_.end() ? 0 : it->second;
-        }
-        case ValueKind::Text: {
-            auto it = texts_.find(lowerText(v.asText()));
-            return it == texts_.end() ? 0 : it->second;
-        }
-        case ValueKind::Logical: return logicals_[v.asLogical() ? 1 : 0];
-        case ValueKind::Error: return errors_[static_cast<int>(v.asError())];
+        case ValueKind::Blank:
+            return 0;
+        case ValueKind::Logical:
+            return logicals_[v.asLogical() ? 1 : 0];
+        case ValueKind::Error:
+            return errors_[static_cast<int>(v.asError())];
+        case ValueKind::Number:
+        case ValueKind::Text:
+            break;
     }
-    return 0;
+    if (slots_.empty()) return 0;
+    std::u16string key;
+    keyOf(v, key);
+    return slots_[slotFor(key, hashOf(key))].count;
 }
 
 std::optional<Value> criterionValue(const Workbook& wb, const Sheet& sheet, int32_t row,
@@ -299,8 +378,8 @@ std::optional<CfResult> CfEngine::applyRule(const Sheet& sheet, const CfRule& ru
         const int64_t len = static_cast<int64_t>(sorted.size());
         if (len == 0) return std::nullopt;
         const double n = rule.n.value_or(10);
-        const int64_t k = std::max<int64_t>(
-            1, static_cast<int64_t>(std::floor(rule.percent.value_or(false) ? len * n / 100 : n)));
+        const double wanted = std::floor(rule.percent.value_or(false) ? len * n / 100 : n);
+        const auto k = static_cast<int64_t>(std::clamp(wanted, 1.0, static_cast<double>(len)));
         const double x = value.asNumber();
         match = type == u"top" ? x >= sorted[std::max<int64_t>(0, len - k)]
                                : x <= sorted[std::min(len - 1, k - 1)];
@@ -327,7 +406,9 @@ std::optional<CfResult> CfEngine::applyRule(const Sheet& sheet, const CfRule& ru
         const RuleStats& st = statsFor(sheet, rule);
         const double low = std::min(0.0, st.min);
         const double pct =
-            st.max == low ? 1 : std::min(1.0, std::max(0.03, (value.asNumber() - low) / (st.max - low)));
+            st.max == low
+                ? 1
+                : std::min(1.0, std::max(0.03, (value.asNumber() - low) / (st.max - low)));
         CfResult out;
         out.bar = CfBar{pct, rule.barColor ? *rule.barColor : std::u16string(DefaultBarColor)};
         return out;
@@ -337,14 +418,17 @@ std::optional<CfResult> CfEngine::applyRule(const Sheet& sheet, const CfRule& ru
 }
 
 const RuleStats& CfEngine::statsFor(const Sheet& sheet, const CfRule& rule) {
-    if (auto it = stats_.find(rule.id); it != stats_.end() &&
-                                        it->second.version == wb_.dataVersion() &&
-                                        it->second.rect == rule.rect) {
-        return it->second;
+    if (auto it = stats_.find(rule.id); it != stats_.end()) {
+        const RuleStats& cached = it->second;
+        if (cached.version == wb_.dataVersion() && cached.rect == rule.rect &&
+            cached.type == rule.type) {
+            return cached;
+        }
     }
     RuleStats st;
     st.version = wb_.dataVersion();
     st.rect = rule.rect;
+    st.type = rule.type;
     const bool counting = rule.type == u"dup" || rule.type == u"unique";
     const bool ranking = rule.type == u"top" || rule.type == u"bottom";
     // The store is walked by columns of stored pages, so a whole-column rule over a sparse sheet
@@ -353,6 +437,12 @@ const RuleStats& CfEngine::statsFor(const Sheet& sheet, const CfRule& rule) {
     area.r2 = std::min(area.r2, std::max(area.r1, sheet.maxRow));
     area.c2 = std::min(area.c2, std::max(area.c1, sheet.maxCol));
     std::vector<double> numbers;
+    if (counting) {
+        // Sized for the usual case up front; a larger area grows the table as it fills.
+        const auto cells =
+            std::min<std::size_t>(static_cast<std::size_t>(area.cellCount()), sheet.cells.size());
+        st.counts.reserve(std::min<std::size_t>(cells, std::size_t{1} << 18));
+    }
     sheet.cells.forEachInRect(area, [&](int32_t, int32_t, const CellRecord& rec) {
         if (rec.v.isNumber()) numbers.push_back(rec.v.asNumber());
         if (counting) st.counts.add(rec.v);
@@ -415,8 +505,8 @@ void moveRule(Workbook& wb, Sheet& sheet, std::size_t index, int delta) {
     const int64_t to = static_cast<int64_t>(index) + delta;
     if (index >= sheet.cf.size() || to < 0 || to >= static_cast<int64_t>(sheet.cf.size())) return;
     wb.transact(
-        u"Move rule",
-        [&] { std::swap(sheet.cf[index], sheet.cf[static_cast<std::size_t>(to)]); }, true);
+        u"Move rule", [&] { std::swap(sheet.cf[index], sheet.cf[static_cast<std::size_t>(to)]); },
+        true);
 }
 
 void clearRules(Workbook& wb, Sheet& sheet, std::optional<Rect> within) {
@@ -425,7 +515,8 @@ void clearRules(Workbook& wb, Sheet& sheet, std::optional<Rect> within) {
                            rule.rect.c1 >= within->c1 && rule.rect.c2 <= within->c2);
     };
     if (std::none_of(sheet.cf.begin(), sheet.cf.end(), doomed)) return;
-    wb.transact(u"Clear rules", [&] { std::erase_if(sheet.cf, doomed); }, true);
+    wb.transact(
+        u"Clear rules", [&] { std::erase_if(sheet.cf, doomed); }, true);
 }
 
 }  // namespace cellora

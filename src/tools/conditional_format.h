@@ -37,30 +37,48 @@ struct CfResult {
 
 // How often each value occurs in a duplicates or unique rule's area. Values are told apart by
 // kind and by the lower-cased text of the value, so the number 1 and the text "1" differ while
-// "a" and "A" are the same.
+// "a" and "A" are the same. Numbers and texts sit in one open-addressing table whose keys are
+// kept end to end in one buffer: filling it for 100,000 cells allocates a handful of times.
 class ValueCounts {
-public:
+  public:
+    // Room for this many distinct values without growing.
+    void reserve(std::size_t values);
     void add(const Value& v);
     int64_t count(const Value& v) const;
 
-private:
-    std::unordered_map<double, int64_t> numbers_;  // by the number as its text shows it
-    std::unordered_map<std::u16string, int64_t> texts_;
+  private:
+    struct Slot {
+        uint32_t hash = 0;
+        uint32_t offset = 0, length = 0;  // of the key in keys_
+        uint32_t count = 0;               // 0 for an empty slot
+    };
+    static void keyOf(const Value& v, std::u16string& key);
+    static uint32_t hashOf(std::u16string_view key);
+    std::size_t slotFor(std::u16string_view key, uint32_t hash) const;
+    void rehash(std::size_t slots);
+
+    std::vector<Slot> slots_;
+    std::size_t used_ = 0;
+    std::u16string keys_;
+    std::u16string scratch_;
     int64_t logicals_[2] = {0, 0};
     int64_t errors_[ErrorCount] = {};
 };
 
 // Statistics of one rule's area. With no numbers, min, max, mid, avg and sd are 0.
 struct RuleStats {
-    uint64_t version = 0;  // the workbook's dataVersion when computed
-    Rect rect;             // the area they were computed over
-    double min = 0, max = 0, mid = 0, avg = 0, sd = 0;  // mid: median; sd: population
+    // The workbook's dataVersion when computed, and the area and type of rule they serve.
+    uint64_t version = 0;
+    Rect rect;
+    std::u16string type;
+    // mid is the median, sd the population standard deviation.
+    double min = 0, max = 0, mid = 0, avg = 0, sd = 0;
     std::vector<double> sorted;  // the numbers ascending; kept for top and bottom rules only
     ValueCounts counts;          // for duplicates and unique rules only
 };
 
 class CfEngine {
-public:
+  public:
     explicit CfEngine(const Workbook& wb) : wb_(wb) {}
 
     // The combined format of a cell: for each part the earliest matching rule wins; a matching
@@ -74,7 +92,7 @@ public:
     void pruneStats();
     std::size_t cachedStats() const noexcept { return stats_.size(); }
 
-private:
+  private:
     const Workbook& wb_;
     std::unordered_map<int64_t, RuleStats> stats_;
 };

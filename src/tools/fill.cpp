@@ -21,7 +21,7 @@ namespace {
 constexpr std::array<std::u16string_view, 7> DayList = {
     u"Sunday", u"Monday", u"Tuesday", u"Wednesday", u"Thursday", u"Friday", u"Saturday"};
 constexpr std::array<std::u16string_view, 7> DayShortList = {u"Sun", u"Mon", u"Tue", u"Wed",
-                                                              u"Thu", u"Fri", u"Sat"};
+                                                             u"Thu", u"Fri", u"Sat"};
 constexpr std::array<std::u16string_view, 12> MonthList = {
     u"January", u"February", u"March",     u"April",   u"May",      u"June",
     u"July",    u"August",   u"September", u"October", u"November", u"December"};
@@ -29,11 +29,14 @@ constexpr std::array<std::u16string_view, 12> MonthShortList = {
     u"Jan", u"Feb", u"Mar", u"Apr", u"May", u"Jun", u"Jul", u"Aug", u"Sep", u"Oct", u"Nov", u"Dec"};
 // In the order they are tried.
 constexpr std::array<std::span<const std::u16string_view>, 4> NameLists = {
-    std::span<const std::u16string_view>(DayList), std::span<const std::u16string_view>(DayShortList),
+    std::span<const std::u16string_view>(DayList),
+    std::span<const std::u16string_view>(DayShortList),
     std::span<const std::u16string_view>(MonthList),
     std::span<const std::u16string_view>(MonthShortList)};
 
-bool isConstant(const CellRecord* rec) { return rec && !rec->hasFormula(); }
+bool isConstant(const CellRecord* rec) {
+    return rec && !rec->hasFormula();
+}
 
 std::optional<SeriesPredictor> numberSeries(std::span<const CellRecord* const> seeds) {
     const std::size_t n = seeds.size();
@@ -118,7 +121,9 @@ struct TrailingNumber {
     std::u16string_view prefix, digits, suffix;
 };
 
-bool isDigit(char16_t c) { return c >= u'0' && c <= u'9'; }
+bool isDigit(char16_t c) {
+    return c >= u'0' && c <= u'9';
+}
 
 std::optional<TrailingNumber> splitTrailingNumber(std::u16string_view s) {
     std::size_t end = s.size();
@@ -134,7 +139,8 @@ std::optional<SeriesPredictor> trailingNumberSeries(std::span<const CellRecord* 
     for (const CellRecord* seed : seeds) {
         auto part = splitTrailingNumber(seed->v.asText());
         if (!part) return std::nullopt;
-        if (!parts.empty() && (part->prefix != parts[0].prefix || part->suffix != parts[0].suffix)) {
+        if (!parts.empty() &&
+            (part->prefix != parts[0].prefix || part->suffix != parts[0].suffix)) {
             return std::nullopt;
         }
         parts.push_back(*part);
@@ -145,7 +151,8 @@ std::optional<SeriesPredictor> trailingNumberSeries(std::span<const CellRecord* 
                                              : BigInteger(1);
     const std::u16string_view firstDigits = parts[0].digits;
     // A leading zero in the first seed ("007") asks for that many digits.
-    const std::size_t width = firstDigits.size() > 1 && firstDigits[0] == u'0' ? firstDigits.size() : 0;
+    const std::size_t width =
+        firstDigits.size() > 1 && firstDigits[0] == u'0' ? firstDigits.size() : 0;
     return SeriesPredictor([prefix = std::u16string(parts[0].prefix),
                             suffix = std::u16string(parts[0].suffix), last, step,
                             width](int64_t k) {
@@ -182,9 +189,9 @@ namespace {
 struct FillGeometry {
     Rect target;
     bool vertical;
-    int32_t step;        // +1 down or right, -1 up or left
-    int32_t firstSeed;   // row or column of the first seed in fill order
-    int32_t firstTarget; // row or column nearest the source
+    int32_t step;         // +1 down or right, -1 up or left
+    int32_t firstSeed;    // row or column of the first seed in fill order
+    int32_t firstTarget;  // row or column nearest the source
     int32_t seedCount;
     int32_t length;  // rows or columns of the target
 };
@@ -192,6 +199,7 @@ struct FillGeometry {
 std::optional<FillGeometry> geometryOf(const Rect& src, FillDirection dir, int64_t count) {
     FillGeometry g{src, dir == FillDirection::Down || dir == FillDirection::Up, 1, 0, 0, 0, 0};
     const int64_t limit = (g.vertical ? MaxRows : MaxCols) - 1;
+    count = std::min(count, limit + 1);  // nothing lies beyond the sheet
     const int64_t lo = g.vertical ? src.r1 : src.c1;
     const int64_t hi = g.vertical ? src.r2 : src.c2;
     int64_t t1, t2;

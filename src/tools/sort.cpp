@@ -1,14 +1,15 @@
-// Sorting rows. The work is done on row indices with keys computed once per row and level (a
-// text becomes its rank among the level's distinct texts), so a comparison is a few number
-// tests; the cells are then written back one column at a time.
+// Sorting rows. Every key is computed once per row and level and becomes one 64-bit code (a text
+// its rank among the level's distinct texts), so ordering the rows is a few sorts of plain
+// integer pairs; the cells are then written back one column at a time.
 //
 // The block is first cut to the sheet's used rows and columns: rows below the last used row are
 // blank at every level, and blanks go last and keep their order, so they would stay where they
 // are anyway. A whole-column sort therefore costs what the data costs.
 //
-// A large sort is recorded as a whole-workbook snapshot rather than a cell journal and writes
-// the store directly (formulas are re-indexed by the raw writes and everything is recalculated
-// once at the commit); a journal of millions of cells would cost more to build than the sort.
+// A large sort is recorded as a whole-workbook snapshot rather than a cell journal and rebuilds
+// the rows of each column of the store in one pass, leaving the old pages to the snapshot; as
+// after a structural edit, the formula index is rebuilt and everything recalculated once at the
+// commit. A journal of millions of cells would cost more to build than the sort itself.
 
 #include "tools/sort.h"
 
@@ -43,7 +44,7 @@ constexpr uint64_t ErrorKey = 0xFFF5000000000000ull;
 constexpr uint64_t BlankKey = ~uint64_t{0};
 
 uint64_t numberKey(double x) {
-    if (x == 0) return uint64_t{1} << 63;  // -0 equals 0
+    if (x == 0) return uint64_t{1} << 63;             // -0 equals 0
     if (std::isnan(x)) return 0xFFF0000000000000ull;  // never stored; kept below the texts
     const auto u = std::bit_cast<uint64_t>(x);
     return (u >> 63) ? ~u : u | (uint64_t{1} << 63);
@@ -52,7 +53,7 @@ uint64_t numberKey(double x) {
 // Distinct texts by exact content: an open-addressing table of indices into `distinct`, far
 // cheaper per lookup than a node-based map when a million cells are hashed.
 class DistinctTexts {
-public:
+  public:
     uint32_t indexOf(std::u16string_view text) {
         if ((distinct.size() + 1) * 2 > slots_.size()) grow();
         const uint64_t h = hash(text);
@@ -68,7 +69,7 @@ public:
     }
     std::vector<std::u16string_view> distinct;
 
-private:
+  private:
     static constexpr uint32_t Empty = ~uint32_t{0};
     // The hash sits beside the index so that a probe that misses reads one cache line.
     struct Slot {
@@ -78,7 +79,12 @@ private:
     static uint64_t hash(std::u16string_view s) {
         uint64_t h = 0xcbf29ce484222325ull;  // FNV-1a over the code units
         for (char16_t c : s) h = (h ^ c) * 0x100000001b3ull;
-        return h ^ (h >> 29);
+        // FNV's low bits see only the low bits of each unit: mix before masking.
+        h ^= h >> 33;
+        h *= 0xff51afd7ed558ccdull;
+        h ^= h >> 33;
+        h *= 0xc4ceb9fe1a85ec53ull;
+        return h ^ (h >> 33);
     }
     void grow() {
         std::vector<Slot> old = std::move(slots_);
@@ -95,22 +101,9 @@ private:
     std::size_t mask_ = 0;
 };
 
-// Every text of a level replaced by its rank among the level's distinct texts, compared without
-// regard to case, so that texts equal but for case share a rank. A column of a million cells
-// usually holds far fewer distinct texts, so only those are sorted.
-std::vector<uint64_t> textRanks(const std::vector<std::u16string_view>& texts) {
-    DistinctTexts index;
-    std::vector<uint32_t> which(texts.size());
-    for (std::size_t i = 0; i < texts.size(); ++i) {
-        // Cells loaded from a file share the buffers of repeated texts: no hash needed then.
-        if (i > 0 && texts[i].data() == texts[i - 1].data() &&
-            texts[i].size() == texts[i - 1].size()) {
-            which[i] = which[i - 1];
-            continue;
-        }
-        which[i] = index.indexOf(texts[i]);
-    }
-    const std::vector<std::u16string_view>& distinct = index.distinct;
+// Ranks of the distinct texts, compared without regard to case, so that texts equal but for
+// case share a rank.
+std::vector<uint64_t> textRanks(const std::vector<std::u16string_view>& distinct) {
     std::vector<uint32_t> order(distinct.size());
     std::iota(order.begin(), order.end(), 0u);
     std::sort(order.begin(), order.end(), [&](uint32_t a, uint32_t b) {
@@ -122,43 +115,60 @@ std::vector<uint64_t> textRanks(const std::vector<std::u16string_view>& texts) {
         if (i > 0 && compareTextIgnoreCase(distinct[order[i - 1]], distinct[order[i]]) != 0) ++rank;
         rankOf[order[i]] = rank;
     }
-    std::vector<uint64_t> out(texts.size());
-    for (std::size_t i = 0; i < texts.size(); ++i) out[i] = rankOf[which[i]];
-    return out;
+    return rankOf;
 }
 
-// The codes of one level for the data rows first..last.
-std::vector<uint64_t> levelKeys(const Sheet& sheet, int32_t first, std::size_t n,
-                                const SortLevel& level) {
-    std::vector<uint64_t> keys(n, BlankKey);
+// The codes of one level for the data rows first..last. A text first gets the index of its
+// distinct content and, once the distinct texts are ranked, its rank: a column of a million
+// cells usually holds far fewer distinct texts, so only those are sorted.
+void levelKeys(const Sheet& sheet, int32_t first, const SortLevel& level,
+               std::vector<uint64_t>& keys) {
+    const std::size_t n = keys.size();
     CellStore::ColumnCursor cursor(sheet.cells, level.col);
-    std::vector<std::u16string_view> texts;
-    std::vector<uint32_t> textRows;
+    DistinctTexts texts;
+    const char16_t* lastText = nullptr;  // texts loaded from a file share repeated buffers
+    std::size_t lastSize = 0;
+    uint64_t lastKey = 0;
     for (std::size_t i = 0; i < n; ++i) {
+        keys[i] = BlankKey;
         const CellRecord* rec = cursor.get(first + static_cast<int32_t>(i));
         if (!rec) continue;
         const Value& v = rec->v;
         switch (v.kind()) {
-            case ValueKind::Blank: break;
-            case ValueKind::Number: keys[i] = numberKey(v.asNumber()); break;
-            case ValueKind::Text:
-                texts.push_back(v.asText());
-                textRows.push_back(static_cast<uint32_t>(i));
+            case ValueKind::Blank:
                 break;
-            case ValueKind::Logical: keys[i] = LogicalBase + (v.asLogical() ? 1 : 0); break;
-            case ValueKind::Error: keys[i] = ErrorKey; break;
+            case ValueKind::Number:
+                keys[i] = numberKey(v.asNumber());
+                break;
+            case ValueKind::Text: {
+                const std::u16string_view t = v.asText();
+                if (t.data() != lastText || t.size() != lastSize) {
+                    lastText = t.data();
+                    lastSize = t.size();
+                    lastKey = TextBase + texts.indexOf(t);
+                }
+                keys[i] = lastKey;
+                break;
+            }
+            case ValueKind::Logical:
+                keys[i] = LogicalBase + (v.asLogical() ? 1 : 0);
+                break;
+            case ValueKind::Error:
+                keys[i] = ErrorKey;
+                break;
         }
     }
-    if (!textRows.empty()) {
-        const std::vector<uint64_t> ranks = textRanks(texts);
-        for (std::size_t t = 0; t < textRows.size(); ++t) keys[textRows[t]] = TextBase + ranks[t];
+    if (!texts.distinct.empty()) {
+        const std::vector<uint64_t> rankOf = textRanks(texts.distinct);
+        for (uint64_t& k : keys) {
+            if (k >= TextBase && k < LogicalBase) k = TextBase + rankOf[k - TextBase];
+        }
     }
     if (!level.asc) {
         for (uint64_t& k : keys) {
             if (k != BlankKey) k = BlankKey - 1 - k;
         }
     }
-    return keys;
 }
 
 // order[t] = the index of the data row that goes to position t. Levels are applied from the
@@ -174,8 +184,9 @@ std::vector<uint32_t> sortedOrder(const Sheet& sheet, int32_t first, std::size_t
         uint32_t row;
     };
     std::vector<Item> items(n);
+    std::vector<uint64_t> keys(n);
     for (std::size_t l = levels.size(); l-- > 0;) {
-        const std::vector<uint64_t> keys = levelKeys(sheet, first, n, levels[l]);
+        levelKeys(sheet, first, levels[l], keys);
         if (std::all_of(keys.begin(), keys.end(), [&](uint64_t k) { return k == keys[0]; })) {
             continue;  // an all-blank or constant level decides nothing
         }
@@ -208,55 +219,61 @@ bool overlaps(const Rect& a, const Rect& b) {
     return a.r1 <= b.r2 && b.r1 <= a.r2 && a.c1 <= b.c2 && b.c1 <= a.c2;
 }
 
-// Rewrites column c of the data rows in the new order. Direct writes go around the journal and
-// are only made while a snapshot covers the change.
 // Scratch space for one column at a time, reused across the block's columns.
 struct ColumnBuffers {
-    std::vector<CellRecord> before, after;
+    std::vector<const CellRecord*> before;  // into the store, valid until the column is written
+    std::vector<CellRecord> after;
+    bool formulas = false;  // a formula was among the records moved
 };
 
+// Rewrites column c of the data rows in the new order. Written straight into the store (only
+// while a snapshot covers the change), or through the journal cell by cell.
 void writeColumn(Workbook& wb, Sheet& sheet, int32_t c, int32_t first,
                  const std::vector<uint32_t>& order, bool direct, ColumnBuffers& buf) {
     const std::size_t n = order.size();
-    std::vector<CellRecord>& before = buf.before;
+    std::vector<const CellRecord*>& before = buf.before;
     std::vector<CellRecord>& after = buf.after;
-    before.assign(n, CellRecord{});
-    after.resize(n);
+    before.assign(n, nullptr);
     CellStore::ColumnCursor cursor(sheet.cells, c);
     bool any = false;
     for (std::size_t i = 0; i < n; ++i) {
-        if (const CellRecord* rec = cursor.get(first + static_cast<int32_t>(i))) {
-            before[i] = *rec;
-            any = true;
-        }
+        before[i] = cursor.get(first + static_cast<int32_t>(i));
+        any = any || before[i];
     }
     if (!any) return;
     // The records in their new order. The reads are random; gathered in a loop of their own
     // (with the next ones fetched ahead) they overlap instead of waiting one by one.
     constexpr std::size_t Ahead = 16;
+    after.resize(n);
     for (std::size_t t = 0; t < n; ++t) {
-        if (t + Ahead < n) __builtin_prefetch(&before[order[t + Ahead]]);
-        // Moved when written straight; copied when the journal compares it with what it replaces.
-        after[t] = direct ? std::move(before[order[t]]) : before[order[t]];
+        if (t + Ahead < n) __builtin_prefetch(before[order[t + Ahead]]);
+        const CellRecord* src = before[order[t]];
+        after[t] = src ? *src : CellRecord{};
     }
     for (std::size_t t = 0; t < n; ++t) {
-        const uint32_t s = order[t];
-        if (s == t) continue;
         CellRecord& rec = after[t];
-        if (rec.hasFormula()) {
-            // Relative rows follow the row; absolute ones and columns stay.
-            const int32_t dr = static_cast<int32_t>(t) - static_cast<int32_t>(s);
+        if (!rec.hasFormula()) continue;
+        buf.formulas = true;
+        // Relative rows follow the row; absolute ones and columns stay.
+        const int32_t dr = static_cast<int32_t>(t) - static_cast<int32_t>(order[t]);
+        if (dr != 0) {
             rec = CellRecord::ofFormula(relocateFormula(rec.formula(), dr, 0), rec.v, rec.s);
         }
-        const int32_t r = first + static_cast<int32_t>(t);
-        std::optional<CellRecord> out;
-        if (!rec.empty()) out = std::move(rec);
-        if (direct) {
-            wb.putRaw(sheet, cellKeyOf(r, c), std::move(out));
-        } else if (!(out ? *out == before[t] : before[t].empty())) {
-            wb.setCell(sheet, r, c, std::move(out));
-        }
     }
+    if (direct) {
+        sheet.cells.replaceRows(c, first, after);
+        return;
+    }
+    // Through the journal: compare with the records before any write, then write.
+    std::vector<std::pair<int32_t, std::optional<CellRecord>>> writes;
+    for (std::size_t t = 0; t < n; ++t) {
+        if (order[t] == t) continue;
+        CellRecord& rec = after[t];
+        if (before[t] ? rec == *before[t] : rec.empty()) continue;
+        writes.emplace_back(first + static_cast<int32_t>(t),
+                            rec.empty() ? std::nullopt : std::optional<CellRecord>(std::move(rec)));
+    }
+    for (auto& [r, rec] : writes) wb.setCell(sheet, r, c, std::move(rec));
 }
 
 }  // namespace
@@ -276,8 +293,8 @@ void sortBlock(Workbook& wb, Sheet& sheet, const Rect& block, const std::vector<
 
     const bool records =
         !sheet.comments.empty() || !sheet.hyperlinks.empty() || !sheet.validations.empty();
-    const bool refilter = sheet.filter && !sheet.filter->cols.empty() &&
-                          overlaps(block, sheet.filter->rect);
+    const bool refilter =
+        sheet.filter && !sheet.filter->cols.empty() && overlaps(block, sheet.filter->rect);
     const int64_t cells = static_cast<int64_t>(n) * std::max(0, c2 - block.c1 + 1);
     const bool large = cells >= LargeSortCells && 2 * cells >= storedCells(wb);
 
@@ -291,7 +308,11 @@ void sortBlock(Workbook& wb, Sheet& sheet, const Rect& block, const std::vector<
                     writeColumn(wb, sheet, c, first, order, direct, buffers);
                 }
                 if (direct) {
+                    // As after a structural edit: formulas moved without the setters, so the
+                    // index is rebuilt and everything recalculated once at the commit.
                     markWritten(*wb.transaction(), sheet.id, Rect{first, block.c1, last, c2});
+                    if (buffers.formulas) wb.rebuildDeps();
+                    wb.bumpDataVersion();
                     wb.requestFullRecalc();
                 }
                 if (records) {
@@ -306,7 +327,9 @@ void sortBlock(Workbook& wb, Sheet& sheet, const Rect& block, const std::vector<
 
 namespace {
 
-bool filled(const CellRecord* rec) { return rec && (!rec->v.isBlank() || rec->hasFormula()); }
+bool filled(const CellRecord* rec) {
+    return rec && (!rec->v.isBlank() || rec->hasFormula());
+}
 
 bool rowHasFilled(const Sheet& sheet, int32_t r, int32_t c1, int32_t c2) {
     if (r < 0 || r >= MaxRows || r > sheet.maxRow) return false;
@@ -324,9 +347,8 @@ bool columnHasFilled(const Sheet& sheet, int32_t c, int32_t r1, int32_t r2) {
     r2 = std::min(r2, MaxRows - 1);
     if (sheet.cells.lastRowIn(c, r1, r2) < 0) return false;
     bool found = false;
-    sheet.cells.forEachInColumn(c, r1, r2, [&](int32_t, int32_t, const CellRecord& rec) {
-        found = found || filled(&rec);
-    });
+    sheet.cells.forEachInColumn(
+        c, r1, r2, [&](int32_t, int32_t, const CellRecord& rec) { found = found || filled(&rec); });
     return found;
 }
 

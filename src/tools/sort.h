@@ -1,6 +1,7 @@
 #pragma once
-// Sorting the rows of a block by up to eight key columns, and the current region: the block of
-// filled cells around a cell that the sort and filter commands use when one cell is selected.
+// Sorting the rows of a block by one or more key columns (the Sort dialog offers up to eight),
+// and the current region: the block of filled cells around a cell that the sort and filter
+// commands use when one cell is selected.
 
 #include <cstdint>
 #include <vector>

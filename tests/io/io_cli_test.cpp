@@ -92,6 +92,15 @@ TEST(CliSet, TypesIntoAnExistingWorkbook) {
               "A1\tnumber\t14\t14\n"
               "C1\ttext\thi\thi\n"
               "B2\tnumber\t45306\t1/15/2024\n");
+
+    // CSV holds the active sheet only, and says so.
+    const CliRun csv = runCli("convert " + q(dir / "out.cellora") + " " + q(dir / "out.csv"));
+    EXPECT_EQ(csv.status, 0);
+    EXPECT_EQ(csv.out,
+              "Only the active sheet, It's mine, was saved: a CSV file holds one sheet.\n");
+    EXPECT_EQ(readBytes(dir / "out.csv"),
+              "\xEF\xBB\xBF"
+              "14,,hi\r\n,1/15/2024,\r\n");
 }
 
 TEST(CliSet, RefusesBadInputAndWritesNothing) {

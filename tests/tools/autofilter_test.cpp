@@ -133,8 +133,8 @@ TEST(AutoFilter, ValuesForTheDropDown) {
     b.column(u"A1", {txt(u"Head"), num(10), num(9), txt(u"apple"), num(9), blank, txt(u"Banana"),
                      txt(u"2 pears")});
     createFilter(b.wb, b.s, rect(u"A1:A10"));
-    const std::vector<FilterValue> want = {
-        {u"", 3}, {u"2 pears", 1}, {u"9", 2}, {u"10", 1}, {u"apple", 1}, {u"Banana", 1}};
+    const std::vector<FilterValue> want = {{u"", 3},   {u"2 pears", 1}, {u"9", 2},
+                                           {u"10", 1}, {u"apple", 1},   {u"Banana", 1}};
     EXPECT_EQ(filterValues(b.wb, b.s, 0), want);
     EXPECT_TRUE(filterValues(b.wb, b.s, 5).empty());  // outside the area
 }

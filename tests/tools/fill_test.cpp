@@ -23,7 +23,8 @@ std::vector<std::string> predict(const std::vector<Value>& seeds, std::size_t co
     std::vector<CellRecord> recs;
     for (const Value& v : seeds) recs.push_back(CellRecord::ofValue(v));
     std::vector<const CellRecord*> ptrs;
-    for (std::size_t i = 0; i < recs.size(); ++i) ptrs.push_back(seeds[i].isBlank() ? nullptr : &recs[i]);
+    for (std::size_t i = 0; i < recs.size(); ++i)
+        ptrs.push_back(seeds[i].isBlank() ? nullptr : &recs[i]);
     auto p = seriesPredictor(ptrs);
     *predicted = p.has_value();
     std::vector<std::string> out;
@@ -50,7 +51,9 @@ TEST(FillSeries, DetectsAndContinuesPatterns) {
         {"leading zeros", {txt(u"Item 009")}, {txt(u"Item 010")}},
         {"short code", {txt(u"Q1")}, {txt(u"Q2"), txt(u"Q3")}},
         {"minus belongs to the prefix", {txt(u"x-1")}, {txt(u"x-2")}},
-        {"falling below zero", {txt(u"Item 1"), txt(u"Item 0")}, {txt(u"Item -1"), txt(u"Item -2")}},
+        {"falling below zero",
+         {txt(u"Item 1"), txt(u"Item 0")},
+         {txt(u"Item -1"), txt(u"Item -2")}},
         {"suffix kept", {txt(u"a1b"), txt(u"a3b")}, {txt(u"a5b"), txt(u"a7b")}},
         {"digits only", {txt(u"007")}, {txt(u"008")}},
         {"long digit run",

@@ -2,8 +2,8 @@
 
 #include <gtest/gtest.h>
 
-#include "tools/autofilter.h"
 #include "tests/tools/tools_harness.h"
+#include "tools/autofilter.h"
 
 using namespace cellora;
 using namespace cellora::toolstest;
@@ -47,16 +47,18 @@ TEST(Sort, OrdersKindsWithBlanksLastInBothDirections) {
          {txt(u"B"), txt(u"a"), txt(u"b")},
          false,
          {txt(u"B"), txt(u"b"), txt(u"a")}},
-        {"errors are all equal",
-         {na, num(1), div0},
-         false,
-         {na, div0, num(1)}},
-        {"false before true", {logical(true), logical(false)}, true, {logical(false), logical(true)}},
+        {"errors are all equal", {na, num(1), div0}, false, {na, div0, num(1)}},
+        {"false before true",
+         {logical(true), logical(false)},
+         true,
+         {logical(false), logical(true)}},
         {"negative numbers and blanks",
          {blank, num(-2), blank, num(10), num(-7.5)},
          false,
          {num(10), num(-2), num(-7.5), blank, blank}},
-        {"accented texts", {txt(u"Zoe"), txt(u"éclair"), txt(u"eclair")}, true,
+        {"accented texts",
+         {txt(u"Zoe"), txt(u"éclair"), txt(u"eclair")},
+         true,
          {txt(u"eclair"), txt(u"Zoe"), txt(u"éclair")}},
     };
     for (const auto& c : cases) {
@@ -108,7 +110,7 @@ TEST(Sort, FormulasAreRelocatedByTheirRowMove) {
     sortBlock(b.wb, b.s, rect(u"A2:D6"), {SortLevel{0, true}}, false);
     EXPECT_EQ(b.formulaAt(u"C6"), "=B6*2");
     EXPECT_EQ(b.formulaAt(u"D6"), "=$B$2*2");
-    EXPECT_EQ(b.at(u"C6"), num(20));  // B6 now holds the 10 of the old row 2
+    EXPECT_EQ(b.at(u"C6"), num(20));   // B6 now holds the 10 of the old row 2
     EXPECT_EQ(b.at(u"D6"), num(100));  // B2 now holds 50
 }
 
@@ -181,33 +183,35 @@ TEST(Sort, WholeColumnsCostOnlyTheUsedRows) {
 
 TEST(Sort, LargeSortWritesUnderASnapshotAndUndoes) {
     Book b;
+    // A header in row 1, data in rows 2..70001, and cells below the block on the same page of
+    // the store as its last rows.
     const int32_t n = 70000;
-    for (int32_t r = 0; r < n; ++r) {
-        b.wb.putRaw(b.s, cellKeyOf(r, 0), CellRecord::ofValue(num((r * 7919) % n)));
+    b.set(u"A1", txt(u"Key"));
+    for (int32_t r = 1; r <= n; ++r) {
+        b.wb.putRaw(b.s, cellKeyOf(r, 0), CellRecord::ofValue(num(((r - 1) * 7919) % n)));
     }
-    b.wb.setCell(b.s, 0, 1, CellRecord::ofFormula(u"A1+A2"));
-    b.wb.setCell(b.s, 0, 3, CellRecord::ofFormula(u"A70000"));
+    b.wb.putRaw(b.s, cellKeyOf(n + 1, 0), CellRecord::ofValue(txt(u"below")));
+    b.wb.putRaw(b.s, cellKeyOf(n + 1, 1), CellRecord::ofValue(txt(u"below too")));
+    b.wb.setCell(b.s, 1, 1, CellRecord::ofFormula(u"A2*2"));
+    b.wb.setCell(b.s, 0, 3, CellRecord::ofFormula(u"A70001"));
     const auto before = b.dump();
-    sortBlock(b.wb, b.s, Rect{0, 0, n - 1, 1}, {SortLevel{0, false}}, false);
+    sortBlock(b.wb, b.s, Rect{0, 0, n, 1}, {SortLevel{0, false}}, true);
     ASSERT_TRUE(b.wb.undoStack().back().snapshot);
-    EXPECT_EQ(b.wb.undoStack().back().rect, (Rect{0, 0, n - 1, 1}));
+    EXPECT_EQ(b.wb.undoStack().back().rect, (Rect{1, 0, n, 1}));
     bool descending = true;
-    for (int32_t r = 1; r < n && descending; ++r) {
+    for (int32_t r = 2; r <= n && descending; ++r) {
         descending = b.wb.getValue(b.s, r - 1, 0).asNumber() > b.wb.getValue(b.s, r, 0).asNumber();
     }
     EXPECT_TRUE(descending);
-    EXPECT_EQ(b.wb.getValue(b.s, n - 1, 0), num(0));
-    // The formula moved with its row and was recalculated; the one reading A70000 too.
-    const CellRecord* moved = nullptr;
-    int32_t movedRow = -1;
-    b.s.cells.forEachInColumn(1, 0, n - 1, [&](int32_t r, int32_t, const CellRecord& rec) {
-        moved = &rec;
-        movedRow = r;
-    });
-    ASSERT_NE(moved, nullptr);
-    std::string want = "A";
-    want.append(std::to_string(movedRow + 1)).append("+A").append(std::to_string(movedRow + 2));
-    EXPECT_EQ(toUtf8(moved->formula()), want);
+    EXPECT_EQ(b.at(u"A1"), txt(u"Key"));
+    EXPECT_EQ(b.wb.getValue(b.s, n, 0), num(0));
+    EXPECT_EQ(b.wb.getValue(b.s, n + 1, 0), txt(u"below"));
+    EXPECT_EQ(b.wb.getValue(b.s, n + 1, 1), txt(u"below too"));
+    EXPECT_EQ(b.s.cells.size(), before.size());
+    // The formula went with the 0 of its row to the last data row, was relocated and
+    // recalculated; the one reading that row sees the 0.
+    EXPECT_EQ(b.formulaAt(u"B70001"), "=A70001*2");
+    EXPECT_EQ(b.at(u"B70001"), num(0));
     EXPECT_EQ(b.at(u"D1"), num(0));
     b.wb.undo();
     EXPECT_EQ(b.dump(), before);
@@ -224,8 +228,7 @@ TEST(Sort, ReappliesAnOverlappingFilter) {
     const std::size_t entries = b.wb.undoStack().size();
     sortBlock(b.wb, b.s, rect(u"A1:B5"), {SortLevel{0, true}}, true);
     // Sorted: 1 y, 2 x, 3 y, 4 x; the rows showing x are visible again.
-    EXPECT_EQ(b.shown(u"B2", 4),
-              (std::vector<std::string>{"\"y\"", "\"x\"", "\"y\"", "\"x\""}));
+    EXPECT_EQ(b.shown(u"B2", 4), (std::vector<std::string>{"\"y\"", "\"x\"", "\"y\"", "\"x\""}));
     for (int32_t r = 1; r <= 4; ++r) {
         EXPECT_EQ(b.s.hiddenRow(r), b.wb.getValue(b.s, r, 1) == txt(u"y")) << "row " << r + 1;
     }
@@ -248,9 +251,15 @@ TEST(CurrentRegion, GrowsThroughNeighboursDiagonalsIncluded) {
         {"diagonal neighbours", {u"A1", u"C3"}, u"B2", u"A1:C3"},
         {"a lone cell", {u"E5"}, u"E5", u"E5"},
         {"an empty cell with no neighbours", {u"A1"}, u"D4", u"D4"},
-        {"a block and a chain beside it", {u"B2", u"C2", u"B3", u"C3", u"D4", u"E5"}, u"B2", u"B2:E5"},
+        {"a block and a chain beside it",
+         {u"B2", u"C2", u"B3", u"C3", u"D4", u"E5"},
+         u"B2",
+         u"B2:E5"},
         {"a gap of one row separates", {u"B2", u"B3", u"B5"}, u"B2", u"B2:B3"},
-        {"growth on one side reaches the other", {u"A1", u"B2", u"C1", u"D2", u"E3"}, u"A1", u"A1:E3"},
+        {"growth on one side reaches the other",
+         {u"A1", u"B2", u"C1", u"D2", u"E3"},
+         u"A1",
+         u"A1:E3"},
     };
     for (const auto& c : cases) {
         Book b;
@@ -274,7 +283,8 @@ TEST(CurrentRegion, FindsALongTableWhole) {
     Book b;
     const int32_t rows = 150000;
     for (int32_t r = 0; r < rows; ++r) {
-        for (int32_t c = 0; c < 3; ++c) b.wb.putRaw(b.s, cellKeyOf(r, c), CellRecord::ofValue(num(r)));
+        for (int32_t c = 0; c < 3; ++c)
+            b.wb.putRaw(b.s, cellKeyOf(r, c), CellRecord::ofValue(num(r)));
     }
     b.wb.putRaw(b.s, cellKeyOf(rows + 1, 0), CellRecord::ofValue(num(1)));  // after a blank row
     EXPECT_EQ(currentRegion(b.s, rows / 2, 1), (Rect{0, 0, rows - 1, 2}));

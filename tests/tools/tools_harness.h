@@ -13,10 +13,18 @@
 
 namespace cellora::toolstest {
 
-inline Value num(double d) { return Value::number(d); }
-inline Value txt(std::u16string_view s) { return Value::text(s); }
-inline Value logical(bool b) { return Value::logical(b); }
-inline Value err(ErrorCode e) { return Value::error(e); }
+inline Value num(double d) {
+    return Value::number(d);
+}
+inline Value txt(std::u16string_view s) {
+    return Value::text(s);
+}
+inline Value logical(bool b) {
+    return Value::logical(b);
+}
+inline Value err(ErrorCode e) {
+    return Value::error(e);
+}
 inline const Value blank{};
 
 inline CellAddress addr(std::u16string_view a1) {
@@ -42,11 +50,16 @@ inline std::string quoted(const std::string& s) {
 // "1", "b" (texts in double quotes), "TRUE", "#N/A", "" for a blank, "=A1*2" for a formula.
 inline std::string show(const Value& v) {
     switch (v.kind()) {
-        case ValueKind::Blank: return "";
-        case ValueKind::Number: return toUtf8(numberText(v.asNumber()));
-        case ValueKind::Text: return quoted(toUtf8(v.asText()));
-        case ValueKind::Logical: return v.asLogical() ? "TRUE" : "FALSE";
-        case ValueKind::Error: return toUtf8(errorText(v.asError()));
+        case ValueKind::Blank:
+            return "";
+        case ValueKind::Number:
+            return toUtf8(numberText(v.asNumber()));
+        case ValueKind::Text:
+            return quoted(toUtf8(v.asText()));
+        case ValueKind::Logical:
+            return v.asLogical() ? "TRUE" : "FALSE";
+        case ValueKind::Error:
+            return toUtf8(errorText(v.asError()));
     }
     return "?";
 }
