@@ -6,6 +6,8 @@ packages=(
   g++ cmake ninja-build pkg-config
   libgtest-dev libbenchmark-dev
   libicu-dev zlib1g-dev rapidjson-dev
+  qt6-base-dev qt6-svg-dev fonts-crosextra-carlito
+  xvfb xauth
 )
 
 missing=()
