@@ -76,12 +76,16 @@ std::u16string truncateUnits(std::u16string_view text, std::size_t n) {
 }
 
 std::u16string Workbook::uniqueSheetName(std::u16string_view base, const Sheet* except) const {
-    auto taken = [&](std::u16string_view candidate) {
+    return firstFreeSheetName(base, [&](std::u16string_view candidate) {
         for (const Sheet* s : sheets_) {
             if (s != except && equalsIgnoreCase(s->name, candidate)) return true;
         }
         return false;
-    };
+    });
+}
+
+std::u16string Workbook::firstFreeSheetName(
+    std::u16string_view base, const std::function<bool(std::u16string_view)>& taken) {
     std::u16string candidate = truncateUnits(base, 31);
     for (int k = 2; taken(candidate); ++k) {
         const std::u16string suffix = u" (" + asciiToU16(std::to_string(k)) + u")";

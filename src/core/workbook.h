@@ -45,6 +45,10 @@ public:
     Sheet& addSheet(std::optional<std::u16string> name = std::nullopt,
                     std::optional<std::size_t> index = std::nullopt);
     std::u16string uniqueSheetName(std::u16string_view base, const Sheet* except = nullptr) const;
+    // The first of `base`, "base (2)", "base (3)", ... (each cut to 31 units) that `taken` lets
+    // through; uniqueSheetName asks the sheet list, callers renaming many sheets keep a set.
+    static std::u16string firstFreeSheetName(std::u16string_view base,
+                                             const std::function<bool(std::u16string_view)>& taken);
     int32_t nextSheetId() const noexcept { return nextSheetId_; }
 
     // Defined names.

@@ -1,6 +1,7 @@
 #include "formula/sheet_formulas.h"
 
 #include <algorithm>
+#include <unordered_map>
 #include <vector>
 
 #include "core/workbook.h"
@@ -187,9 +188,19 @@ void requalifySheet(Workbook& wb, Sheet& sheet, const std::u16string& newName) {
 }
 
 void normalizeSheetNames(Workbook& wb) {
+    // Every other sheet's current name, lower-cased and counted, so that a file of thousands of
+    // same-named sheets is repaired in one pass instead of comparing every candidate with every
+    // sheet.
+    std::unordered_map<std::u16string, int> taken;
+    for (const Sheet* sheet : wb.sheets()) ++taken[toLower(sheet->name)];
     for (Sheet* sheet : wb.sheets()) {
-        const std::u16string wanted = wb.uniqueSheetName(sanitizeSheetName(sheet->name), sheet);
+        const auto own = taken.find(toLower(sheet->name));
+        if (--own->second == 0) taken.erase(own);
+        const std::u16string wanted = Workbook::firstFreeSheetName(
+            sanitizeSheetName(sheet->name),
+            [&](std::u16string_view candidate) { return taken.count(toLower(candidate)) > 0; });
         if (wanted != sheet->name) requalifySheet(wb, *sheet, wanted);
+        ++taken[toLower(wanted)];
     }
 }
 

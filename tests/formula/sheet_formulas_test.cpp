@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <set>
+
 #include "tests/formula/eval_harness.h"
 
 using namespace cellora;
@@ -76,4 +78,16 @@ TEST(SheetFormulas, NormalizeCleansAndDeduplicates) {
     EXPECT_EQ(dup.name, u"SHEET1");
     EXPECT_EQ(wb.sheets()[0]->get(0, 0)->formula(), u"a_b!A1");
     EXPECT_FALSE(wb.canUndo());  // a step of loading, not an action
+}
+
+TEST(SheetFormulas, NormalizeSeparatesManySameNamedSheets) {
+    Workbook wb;
+    wb.sheets()[0]->name = u"Data";
+    for (int i = 1; i < 300; ++i) wb.addSheet().name = i % 2 ? u"DATA" : u"data";
+    normalizeSheetNames(wb);
+    std::set<std::u16string> seen;
+    for (const Sheet* s : wb.sheets()) EXPECT_TRUE(seen.insert(toLower(s->name)).second) << s->name.size();
+    EXPECT_EQ(wb.sheets()[0]->name, u"Data (2)");
+    EXPECT_EQ(wb.sheets()[1]->name, u"DATA (3)");
+    EXPECT_EQ(wb.sheets()[299]->name, u"DATA");
 }
