@@ -1,7 +1,7 @@
 #!/bin/sh
 # Reads and writes a 1,000,000-cell .xlsx through cellora-cli convert and, in the same run,
 # the same conversions by Gnumeric's ssconvert when it is installed.
-# Usage: bench/xlsx_bench.sh [BUILD_DIR]   (default: build)
+# Usage: [RUNS=5] bench/xlsx_bench.sh [BUILD_DIR]   (default: build)
 set -eu
 BUILD=${1:-build}
 CLI="$BUILD/src/cellora-cli"
@@ -38,24 +38,33 @@ with zipfile.ZipFile(sys.argv[1], 'w', zipfile.ZIP_DEFLATED, compresslevel=6) as
 PY
 ls -l "$WORK/in.xlsx" | awk '{print "input:", $5, "bytes"}'
 
-seconds() {  # runs the command three times, prints the best wall time in seconds
-    best=""
-    for i in 1 2 3; do
-        s=$(date +%s.%N); "$@" >/dev/null 2>&1; e=$(date +%s.%N)
-        t=$(echo "$e - $s" | bc)
-        if [ -z "$best" ] || [ "$(echo "$t < $best" | bc)" = 1 ]; then best=$t; fi
+RUNS=${RUNS:-5}
+# Runs the command RUNS times; prints the median wall time and the median CPU time (user +
+# system) in seconds. CPU time is the fairer figure while other work shares the machine.
+measure() {
+    : > "$WORK/times"
+    i=0
+    while [ "$i" -lt "$RUNS" ]; do
+        /usr/bin/time -f "%e %U %S" -o "$WORK/one" "$@" >/dev/null 2>&1
+        tail -n 1 "$WORK/one" >> "$WORK/times"
+        i=$((i + 1))
     done
-    printf '%.3f' "$best"
+    m=$(( (RUNS + 1) / 2 ))
+    wall=$(awk '{ print $1 }' "$WORK/times" | sort -n | sed -n "${m}p")
+    cpu=$(awk '{ printf "%.2f\n", $2 + $3 }' "$WORK/times" | sort -n | sed -n "${m}p")
+    printf 'wall %.2f s, cpu %.2f s (median of %d)' "$wall" "$cpu" "$RUNS"
 }
 
+echo "load average before: $(cut -d' ' -f1-3 /proc/loadavg)"
 "$CLI" convert "$WORK/in.xlsx" "$WORK/in.cellora"
-echo "cellora-cli convert in.xlsx out.csv (read .xlsx):       $(seconds "$CLI" convert "$WORK/in.xlsx" "$WORK/out.csv") s"
-echo "cellora-cli convert in.cellora out.xlsx (write .xlsx):  $(seconds "$CLI" convert "$WORK/in.cellora" "$WORK/out.xlsx") s"
-echo "cellora-cli convert in.cellora out.csv (native baseline): $(seconds "$CLI" convert "$WORK/in.cellora" "$WORK/base.csv") s"
-echo "cellora-cli convert in.xlsx out.xlsx:                    $(seconds "$CLI" convert "$WORK/in.xlsx" "$WORK/out2.xlsx") s"
+echo "cellora-cli convert in.xlsx out.csv (read .xlsx):        $(measure "$CLI" convert "$WORK/in.xlsx" "$WORK/out.csv")"
+echo "cellora-cli convert in.cellora out.xlsx (write .xlsx):   $(measure "$CLI" convert "$WORK/in.cellora" "$WORK/out.xlsx")"
+echo "cellora-cli convert in.cellora out.csv (native baseline): $(measure "$CLI" convert "$WORK/in.cellora" "$WORK/base.csv")"
+echo "cellora-cli convert in.xlsx out.xlsx:                    $(measure "$CLI" convert "$WORK/in.xlsx" "$WORK/out2.xlsx")"
 if command -v ssconvert >/dev/null 2>&1; then
-    echo "ssconvert in.xlsx out.csv:                               $(seconds ssconvert "$WORK/in.xlsx" "$WORK/ss.csv") s"
-    echo "ssconvert in.xlsx out.xlsx:                              $(seconds ssconvert "$WORK/in.xlsx" "$WORK/ss.xlsx") s"
+    echo "ssconvert in.xlsx out.csv:                               $(measure ssconvert "$WORK/in.xlsx" "$WORK/ss.csv")"
+    echo "ssconvert in.xlsx out.xlsx:                              $(measure ssconvert "$WORK/in.xlsx" "$WORK/ss.xlsx")"
 else
     echo "ssconvert is not installed: no peer figures (apt-get install gnumeric)."
 fi
+echo "load average after: $(cut -d' ' -f1-3 /proc/loadavg)"

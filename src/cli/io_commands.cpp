@@ -6,7 +6,12 @@
 // the format, a reader's failure is shown after "Sorry, Cellora couldn't open {file}.", and the
 // output replaces its target only once it is completely written.
 
+#include <malloc.h>
+#include <sys/mman.h>
+
+#include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 
 #include "cli/cli_values.h"
 #include "cli/commands.h"
@@ -20,6 +25,29 @@
 namespace cellora::cli {
 
 namespace {
+
+// A conversion first-touches a few hundred megabytes, and on a virtual machine every fresh 4 KiB
+// page is a trap into the host: those traps cost more than reading the file. So the heap is
+// grown once, as address space only, and advised to take 2 MiB pages where the kernel offers
+// them; big buffers come from it too, and memory freed stays there for reuse instead of going
+// back to the system to be faulted in again. Pages are only taken when touched.
+void prepareHeap() {
+    constexpr std::size_t Reserve = std::size_t{1} << 30;
+    constexpr std::uintptr_t Large = std::uintptr_t{2} << 20;
+    mallopt(M_MMAP_MAX, 0);
+    mallopt(M_ARENA_MAX, 1);  // helper threads allocate from this heap too
+    mallopt(M_TRIM_THRESHOLD, static_cast<int>(Reserve * 2 - 1));
+    void* block = std::malloc(Reserve);
+    if (!block) {
+        mallopt(M_MMAP_MAX, 65536);  // the heap cannot grow that far: leave malloc as it was
+        return;
+    }
+    const std::uintptr_t begin =
+        (reinterpret_cast<std::uintptr_t>(block) + Large - 1) & ~(Large - 1);
+    const std::uintptr_t end = (reinterpret_cast<std::uintptr_t>(block) + Reserve) & ~(Large - 1);
+    if (end > begin) madvise(reinterpret_cast<void*>(begin), end - begin, MADV_HUGEPAGE);
+    std::free(block);
+}
 
 std::optional<OpenedBook> openOrReport(const std::string& path) {
     try {
@@ -115,9 +143,15 @@ int runConvert(const Args& args) {
         std::fprintf(stderr, "Usage: cellora-cli convert IN OUT\n");
         return 2;
     }
+    prepareHeap();
     auto book = openOrReport(args[0]);
     if (!book) return 1;
-    return saveOrReport(args[1], *book->wb, book->active) ? 0 : 1;
+    const int status = saveOrReport(args[1], *book->wb, book->active) ? 0 : 1;
+    // The output is written and closed. Freeing a workbook of a million cells one block at a
+    // time costs about a tenth of a second that the exit would give back at once.
+    std::fflush(stdout);
+    std::fflush(stderr);
+    std::quick_exit(status);
 }
 
 int runCat(const Args& args) {

@@ -1,6 +1,7 @@
 #include "core/cell_store.h"
 
 #include <algorithm>
+#include <iterator>
 
 namespace cellora {
 
@@ -169,6 +170,62 @@ void CellStore::replaceRows(int32_t c, int32_t r1, std::vector<CellRecord>& recs
     col.insert(col.begin() + static_cast<std::ptrdiff_t>(i1),
                std::make_move_iterator(fresh.begin()), std::make_move_iterator(fresh.end()));
     while (!columns_.empty() && columns_.back().empty()) columns_.pop_back();
+}
+
+void CellStore::Appender::put(int32_t r, int32_t c, CellRecord rec) {
+    if (rec.empty()) {
+        if (static_cast<std::size_t>(c) < pending_.size()) flush(c, pending_[c]);
+        store_.erase(r, c);
+        return;
+    }
+    if (static_cast<std::size_t>(c) >= pending_.size())
+        pending_.resize(static_cast<std::size_t>(c) + 1);
+    Pending& p = pending_[c];
+    const int32_t block = r >> PageShift;
+    const int bit = r & (PageRows - 1);
+    if (block != p.block) {
+        flush(c, p);
+        p.block = block;
+    } else if (p.mask >> bit) {
+        // Not below the page's last cell: let the store place it.
+        flush(c, p);
+        store_.put(r, c, std::move(rec));
+        return;
+    }
+    p.mask |= uint64_t{1} << bit;
+    p.recs.push_back(std::move(rec));
+}
+
+void CellStore::Appender::flush(int32_t c, Pending& p) {
+    if (p.mask == 0) {
+        p.block = -1;
+        return;
+    }
+    const int32_t base = p.block << PageShift;
+    if (c >= store_.columnLimit()) store_.columns_.resize(static_cast<std::size_t>(c) + 1);
+    Column& col = store_.columns_[c];
+    const std::size_t i = lowerBlock(col, p.block);
+    if (i < col.size() && col[i].index == p.block) {
+        // The page exists already (a row met earlier): merge cell by cell.
+        std::size_t k = 0;
+        for (uint64_t m = p.mask; m; m &= m - 1)
+            store_.put(base + std::countr_zero(m), c, std::move(p.recs[k++]));
+    } else {
+        auto page = std::make_shared<Page>();
+        page->mask = p.mask;
+        page->recs.reserve(p.recs.size());
+        std::move(p.recs.begin(), p.recs.end(), std::back_inserter(page->recs));
+        store_.size_ += page->recs.size();
+        col.insert(col.begin() + static_cast<std::ptrdiff_t>(i), Block{p.block, std::move(page)});
+    }
+    p.recs.clear();
+    p.mask = 0;
+    p.block = -1;
+}
+
+void CellStore::Appender::finish() {
+    for (std::size_t c = 0; c < pending_.size(); ++c) flush(static_cast<int32_t>(c), pending_[c]);
+    pending_.clear();
 }
 
 void CellStore::clear() noexcept {

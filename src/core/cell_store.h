@@ -53,6 +53,31 @@ public:
     // The last stored row of column c within r1..r2, or -1.
     int32_t lastRowIn(int32_t c, int32_t r1, int32_t r2) const noexcept;
 
+    // Fills a store the way a loader meets cells: row after row, columns rising within a row.
+    // Each column's page is gathered whole and stored once, sized to its cells, instead of
+    // growing cell by cell. Cells out of that order (a row met twice, a row going back) are
+    // put one by one, so any order gives the same store; a later cell replaces an earlier one.
+    // The store is complete once finish() has run; cells still gathered when an appender is
+    // dropped without it (a load that failed half way) are lost.
+    class Appender {
+      public:
+        explicit Appender(CellStore& store) noexcept : store_(store) {}
+        Appender(const Appender&) = delete;
+        Appender& operator=(const Appender&) = delete;
+        void put(int32_t r, int32_t c, CellRecord rec);
+        void finish();
+
+      private:
+        struct Pending {
+            int32_t block = -1;
+            uint64_t mask = 0;
+            std::vector<CellRecord> recs;
+        };
+        void flush(int32_t c, Pending& p);
+        CellStore& store_;
+        std::vector<Pending> pending_;  // by column
+    };
+
     // Reads one column at rising rows, remembering the page it is on, so a walk down a column
     // costs a mask test per row rather than a search.
     class ColumnCursor {

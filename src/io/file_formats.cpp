@@ -86,22 +86,25 @@ std::string readFileBytes(const std::string& path) {
     struct stat st {};
     if (::fstat(fd, &st) != 0) throw FileReadError(osError(errno));
     if (st.st_size > MaxFileBytes) throw FileReadError(u"File is too large to open (over 256 MB)");
-    std::string bytes;
-    bytes.reserve(static_cast<std::size_t>(st.st_size));
-    char buf[1 << 16];
+    // Read straight into the string, sized as the file is now; one byte of room more shows
+    // whether it has grown since, and then it is read on in steps.
+    std::string bytes(static_cast<std::size_t>(st.st_size) + 1, '\0');
+    std::size_t filled = 0;
     for (;;) {
-        const ssize_t n = ::read(fd, buf, sizeof buf);
+        if (filled == bytes.size()) bytes.resize(bytes.size() + (1 << 16));
+        const ssize_t n = ::read(fd, bytes.data() + filled, bytes.size() - filled);
         if (n < 0) {
             if (errno == EINTR) continue;
             throw FileReadError(osError(errno));
         }
         if (n == 0) break;
-        bytes.append(buf, static_cast<std::size_t>(n));
+        filled += static_cast<std::size_t>(n);
         // A file that grows while it is read is held to the same limit.
-        if (static_cast<int64_t>(bytes.size()) > MaxFileBytes) {
+        if (static_cast<int64_t>(filled) > MaxFileBytes) {
             throw FileReadError(u"File is too large to open (over 256 MB)");
         }
     }
+    bytes.resize(filled);
     return bytes;
 }
 

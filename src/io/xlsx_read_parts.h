@@ -12,6 +12,7 @@
 #include "core/sheet_records.h"
 #include "core/text.h"
 #include "core/workbook.h"
+#include "io/xlsx_parse_ahead.h"
 #include "io/xml/xml_scanner.h"
 
 namespace cellora {
@@ -58,6 +59,7 @@ struct SheetContext {
     const std::vector<Text>* sharedStrings;  // null when the part is missing
     const ThemeColors& theme;
     bool date1904 = false;
+    ParseAhead* parseAhead = nullptr;  // takes each formula read, to parse it early
 };
 void readWorksheet(const SheetContext& ctx, Sheet& sheet, const std::string& partPath);
 

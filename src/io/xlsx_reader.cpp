@@ -6,6 +6,7 @@
 
 #include "io/xlsx_reader.h"
 
+#include <algorithm>
 #include <charconv>
 #include <set>
 #include <stdexcept>
@@ -140,9 +141,19 @@ std::unique_ptr<Workbook> readXlsx(std::string_view bytes) {
         const std::string v = pr->attrOr("date1904");
         date1904 = v == "1" || v == "true";
     }
-    const SheetContext ctx{package, *wb,     styles, sharedStrings ? &*sharedStrings : nullptr,
-                           theme,   date1904};
-    for (auto& [sheet, path] : queued) readWorksheet(ctx, *sheet, path);
+    ParseAhead parseAhead;
+    const SheetContext ctx{package, *wb,      styles,     sharedStrings ? &*sharedStrings : nullptr,
+                           theme,   date1904, &parseAhead};
+    for (std::size_t i = 0; i < queued.size(); ++i) {
+        const std::string& path = queued[i].second;
+        readWorksheet(ctx, *queued[i].first, path);
+        // The part's memory goes back to the heap for what the load builds next.
+        const bool again =
+            std::any_of(queued.begin() + static_cast<std::ptrdiff_t>(i) + 1, queued.end(),
+                        [&](const auto& q) { return q.second == path; });
+        if (!again) package.parts.erase(path);
+    }
+    parseAhead.finish();
 
     readDefinedNames(*wb, workbook);
     normalizeSheetNames(*wb);

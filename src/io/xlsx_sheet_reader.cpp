@@ -12,6 +12,7 @@
 
 #include "core/dates.h"
 #include "formula/rewrite.h"
+#include "io/transcode.h"
 #include "io/xlsx_common.h"
 #include "io/xlsx_read_parts.h"
 
@@ -91,7 +92,8 @@ long pixels(double x) {
 
 class WorksheetReader {
   public:
-    WorksheetReader(const SheetContext& ctx, Sheet& sheet) : ctx_(ctx), sheet_(sheet) {}
+    WorksheetReader(const SheetContext& ctx, Sheet& sheet)
+        : ctx_(ctx), sheet_(sheet), cells_(sheet.cells) {}
 
     SheetSections read(std::string_view xml) {
         XmlScanner sc(xml, XlsxStreamElementLimit);
@@ -131,8 +133,10 @@ class WorksheetReader {
 
     const SheetContext& ctx_;
     Sheet& sheet_;
+    CellStore::Appender cells_;
     std::map<int32_t, double> rowSizes_;
     std::string vText_, fText_;
+    std::u16string formulaText_;
     struct SharedMaster {
         std::u16string text;
         int32_t r, c;
@@ -208,7 +212,7 @@ void WorksheetReader::readSheetData(XmlScanner& sc) {
     bool rowInside = false;
     for (;;) {
         const Event e = sc.next();
-        if (e == Event::Eof || (e == Event::End && sc.depth() < depth)) return;
+        if (e == Event::Eof || (e == Event::End && sc.depth() < depth)) break;
         if (e != Event::Start) continue;
         if (sc.name() == "row" && sc.depth() == depth + 1) {
             const auto r = attrNumber<int64_t>(sc, "r");
@@ -242,6 +246,7 @@ void WorksheetReader::readSheetData(XmlScanner& sc) {
             readCell(sc, r, col);
         }
     }
+    cells_.finish();
 }
 
 void WorksheetReader::readCell(XmlScanner& sc, int32_t r, int32_t c) {
@@ -325,12 +330,17 @@ void WorksheetReader::readCell(XmlScanner& sc, int32_t r, int32_t c) {
                 formula = FormulaRef::make(
                     relocateFormula(it->second.text, r - it->second.r, c - it->second.c));
         } else if (!fText_.empty()) {
-            formula = FormulaRef::make(stripFutureFunctionPrefixes(fText_));
+            if (fText_.find("_xl") == std::string::npos)
+                assignUtf16(formulaText_, fText_);
+            else
+                formulaText_ = stripFutureFunctionPrefixes(fText_);
+            formula = FormulaRef::make(formulaText_);
         }
     }
+    if (formula && ctx_.parseAhead) ctx_.parseAhead->add(formula);
     CellRecord rec{std::move(v), std::move(formula), style};
     if (rec.empty()) return;
-    sheet_.cells.put(r, c, std::move(rec));
+    cells_.put(r, c, std::move(rec));
     sheet_.maxRow = std::max(sheet_.maxRow, r);
     sheet_.maxCol = std::max(sheet_.maxCol, c);
 }

@@ -111,7 +111,8 @@ std::u16string boundFormula(std::u16string_view v) {
 
 class SheetWriter {
   public:
-    SheetWriter(WriteContext& ctx, const Sheet& sheet, int k) : ctx_(ctx), sheet_(sheet), k_(k) {}
+    SheetWriter(WriteContext& ctx, const Sheet& sheet, int k, ZipWriter& zip)
+        : ctx_(ctx), sheet_(sheet), k_(k), zip_(zip) {}
     SheetParts write();
 
   private:
@@ -130,6 +131,7 @@ class SheetWriter {
     WriteContext& ctx_;
     const Sheet& sheet_;
     int k_;
+    ZipWriter& zip_;                 // the worksheet part is streamed into it
     std::vector<std::string> rels_;  // each a whole Relationship element
     std::string legacyDrawingId_;
     std::vector<std::string> letters_;
@@ -283,6 +285,7 @@ void SheetWriter::sheetData(std::string& out) {
                 openRowTag(r, false);
             }
             cell(out, r, c, rec);
+            zip_.pace();
         });
     }
     if (openRow >= 0) out += "</row>";
@@ -538,8 +541,8 @@ void SheetWriter::notes(SheetParts& parts) {
 
 SheetParts SheetWriter::write() {
     SheetParts parts;
-    std::string& out = parts.worksheet;
-    out.reserve(64 + sheet_.cells.size() * 40);
+    zip_.open("xl/worksheets/sheet" + std::to_string(k_) + ".xml");
+    std::string& out = zip_.text();
     out += XmlDeclaration;
     out += "<worksheet xmlns=\"";
     out += MainNamespace;
@@ -599,6 +602,7 @@ SheetParts SheetWriter::write() {
     notes(parts);
     if (!legacyDrawingId_.empty()) out += "<legacyDrawing r:id=\"" + legacyDrawingId_ + "\"/>";
     out += "</worksheet>";
+    zip_.close();
     if (!rels_.empty()) {
         parts.rels = std::string(XmlDeclaration) +
                      "<Relationships xmlns=\"http://schemas.openxmlformats.org/package/2006/"
@@ -611,8 +615,8 @@ SheetParts SheetWriter::write() {
 
 }  // namespace
 
-SheetParts writeWorksheet(WriteContext& ctx, const Sheet& sheet, int k) {
-    return SheetWriter(ctx, sheet, k).write();
+SheetParts writeWorksheet(WriteContext& ctx, const Sheet& sheet, int k, ZipWriter& zip) {
+    return SheetWriter(ctx, sheet, k, zip).write();
 }
 
 }  // namespace cellora

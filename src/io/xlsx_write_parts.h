@@ -1,5 +1,6 @@
 #pragma once
-// The writer's internals, shared between its files. Parts are built as UTF-8 strings.
+// The writer's internals, shared between its files. Parts are built as UTF-8 strings; the
+// worksheets, the big ones, are compressed while they are written.
 
 #include <optional>
 #include <string>
@@ -9,6 +10,7 @@
 
 #include "core/workbook.h"
 #include "io/xlsx_writer.h"
+#include "io/zip/zip_writer.h"
 
 namespace cellora {
 
@@ -64,8 +66,8 @@ class SharedStrings {
     std::vector<std::u16string_view> strings_;
 };
 
+// What a worksheet brings along; the worksheet part itself is streamed into the package.
 struct SheetParts {
-    std::string worksheet;
     std::string rels;      // empty when the sheet needs none
     std::string comments;  // empty when the sheet has no notes
     std::string vml;
@@ -78,6 +80,7 @@ struct WriteContext {
     const XlsxNameMap& names;
     int32_t nextNoteBlock = 1;
 };
-SheetParts writeWorksheet(WriteContext& ctx, const Sheet& sheet, int k);
+// Writes sheet k's part ("xl/worksheets/sheet{k}.xml") into the package.
+SheetParts writeWorksheet(WriteContext& ctx, const Sheet& sheet, int k, ZipWriter& zip);
 
 }  // namespace cellora

@@ -146,11 +146,8 @@ std::string writeXlsx(const Workbook& wb) {
     StyleCollector styles(wb);
     SharedStrings strings;
     WriteContext ctx{wb, styles, strings, names};
-    std::vector<SheetParts> sheets;
-    int k = 1;
-    for (const Sheet* s : wb.sheets()) sheets.push_back(writeWorksheet(ctx, *s, k++));
+    const std::size_t n = wb.sheets().size();
 
-    const std::size_t n = sheets.size();
     bool anyNotes = false;
     std::string overrides;
     auto override = [&](const std::string& part, std::string_view type) {
@@ -162,7 +159,8 @@ std::string writeXlsx(const Workbook& wb) {
         override("/xl/worksheets/sheet" + std::to_string(i) + ".xml",
                  "spreadsheetml.worksheet+xml");
     for (std::size_t i = 1; i <= n; ++i) {
-        if (sheets[i - 1].comments.empty()) continue;
+        // A sheet with notes is written with its comments part (see writeWorksheet).
+        if (wb.sheets()[i - 1]->comments.empty()) continue;
         anyNotes = true;
         override("/xl/comments" + std::to_string(i) + ".xml", "spreadsheetml.comments+xml");
     }
@@ -185,15 +183,19 @@ std::string writeXlsx(const Workbook& wb) {
     workbookRels.emplace_back("styles", "styles.xml");
     workbookRels.emplace_back("sharedStrings", "sharedStrings.xml");
 
+    // Sheets go in before styles and shared strings, which are collected while they are
+    // written.
     ZipWriter zip(6);
     zip.add("[Content_Types].xml", types);
     zip.add("_rels/.rels", relationships({{"officeDocument", "xl/workbook.xml"}}));
     zip.add("xl/workbook.xml", workbookPart(wb, names));
     zip.add("xl/_rels/workbook.xml.rels", relationships(workbookRels));
+    std::vector<SheetParts> sheets;
+    sheets.reserve(n);
+    for (std::size_t i = 1; i <= n; ++i)
+        sheets.push_back(writeWorksheet(ctx, *wb.sheets()[i - 1], static_cast<int>(i), zip));
     zip.add("xl/styles.xml", styles.part());
     zip.add("xl/sharedStrings.xml", strings.part());
-    for (std::size_t i = 1; i <= n; ++i)
-        zip.add("xl/worksheets/sheet" + std::to_string(i) + ".xml", sheets[i - 1].worksheet);
     for (std::size_t i = 1; i <= n; ++i) {
         const SheetParts& p = sheets[i - 1];
         const std::string k = std::to_string(i);

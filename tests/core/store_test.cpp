@@ -1,5 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <tuple>
+#include <vector>
+
 #include "core/workbook.h"
 
 using namespace cellora;
@@ -221,4 +225,51 @@ TEST(CellStore, WalksInBothOrders) {
     const std::vector<std::pair<int, int>> wantRect = {{70, 0}, {3, 1}, {65, 2}};
     EXPECT_EQ(inRect, wantRect);
     EXPECT_EQ(s.bounds(), (Rect{0, 0, 1048575, 16383}));
+}
+
+// The appender gives the store that put() would, whatever order the cells come in: row-major
+// runs, a row going back, a cell met twice (the later wins), a page that already exists, an
+// empty record (which erases).
+TEST(CellStore, AppenderMatchesPut) {
+    struct Put {
+        int r, c;
+        double v;  // NaN: an empty record
+    };
+    const double none = std::nan("");
+    const struct {
+        const char* what;
+        std::vector<Put> puts;
+    } cases[] = {
+        {"row-major over pages",
+         {{0, 0, 1}, {0, 3, 2}, {1, 0, 3}, {63, 3, 4}, {64, 0, 5}, {200, 3, 6}}},
+        {"row going back in a page", {{10, 0, 1}, {5, 0, 2}, {11, 0, 3}, {7, 0, 4}}},
+        {"row going back a page", {{130, 1, 1}, {2, 1, 2}, {131, 1, 3}, {3, 1, 4}}},
+        {"cell met twice", {{4, 2, 1}, {4, 2, 7}, {5, 2, 3}}},
+        {"empty record erases", {{1, 0, 1}, {2, 0, 2}, {1, 0, none}, {3, 0, 3}}},
+        {"far rows and columns", {{1048575, 16383, 1}, {0, 0, 2}, {1048575, 0, 3}}},
+    };
+    auto record = [](double v) {
+        return std::isnan(v) ? CellRecord{} : CellRecord::ofValue(Value::number(v));
+    };
+    for (const auto& c : cases) {
+        CellStore plain;
+        CellStore loaded;
+        loaded.put(3, 1, record(99));  // a page the appender meets again in one case
+        plain.put(3, 1, record(99));
+        CellStore::Appender a(loaded);
+        for (const Put& p : c.puts) {
+            plain.put(p.r, p.c, record(p.v));
+            a.put(p.r, p.c, record(p.v));
+        }
+        a.finish();
+        std::vector<std::tuple<int, int, double>> want, got;
+        plain.forEach([&](int r, int col, const CellRecord& rec) {
+            want.emplace_back(r, col, rec.v.asNumber());
+        });
+        loaded.forEach([&](int r, int col, const CellRecord& rec) {
+            got.emplace_back(r, col, rec.v.asNumber());
+        });
+        EXPECT_EQ(got, want) << c.what;
+        EXPECT_EQ(loaded.size(), plain.size()) << c.what;
+    }
 }

@@ -119,6 +119,29 @@ TEST(XlsxReader, FormulasSharedAndPrefixed) {
     EXPECT_EQ(s.get(3, 3)->formula(), u"IFS(TRUE,SORT(1))");
 }
 
+// Enough formulas that they are parsed on a helper thread while the cells are read: the
+// values come out as a parse on first use gives them, a formula that does not parse included.
+TEST(XlsxReader, ManyFormulasParsedWhileReading) {
+    std::string rows;
+    const int n = 2000;
+    for (int r = 1; r <= n; ++r) {
+        const std::string k = std::to_string(r);
+        std::string f = "A" + k + "*2";
+        if (r > 1) f += "+B" + std::to_string(r - 1);
+        if (r == 700) f = "SUM(A1,";
+        rows += "<row r=\"" + k + "\"><c r=\"A" + k + "\"><v>" + k + "</v></c><c r=\"B" + k +
+                "\"><f>" + f + "</f></c></row>";
+    }
+    auto wb = read("<sheetData>" + rows + "</sheetData>");
+    const Sheet& s = *wb->sheets()[0];
+    EXPECT_EQ(s.cells.size(), 2u * n);
+    EXPECT_EQ(wb->getValue(s, 0, 1), Value::number(2));
+    EXPECT_EQ(wb->getValue(s, 2, 1), Value::number(2 + 4 + 6));
+    EXPECT_TRUE(wb->getValue(s, 699, 1).isError());
+    EXPECT_TRUE(wb->getValue(s, n - 1, 1).isError()) << "the error runs down the chain";
+    EXPECT_EQ(wb->getValue(s, 698, 1), Value::number(699.0 * 700));
+}
+
 TEST(XlsxReader, StylesColoursAndDates) {
     auto wb = read(
         "<sheetData><row><c s=\"1\"><v>1</v></c><c s=\"2\"><v>0.5</v></c><c s=\"3\"><v>7</v></c>"

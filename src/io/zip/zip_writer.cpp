@@ -1,7 +1,5 @@
 #include "io/zip/zip_writer.h"
 
-#include <zlib.h>
-
 #include <algorithm>
 #include <ctime>
 #include <stdexcept>
@@ -26,7 +24,7 @@ uint32_t checked32(std::size_t n) {
 
 }  // namespace
 
-ZipWriter::ZipWriter(int level) : level_(level) {
+ZipWriter::ZipWriter(int level, std::size_t pieceSize) : pipeline_(level, pieceSize) {
     const std::time_t now = std::time(nullptr);
     std::tm tm{};
     localtime_r(&now, &tm);
@@ -36,23 +34,23 @@ ZipWriter::ZipWriter(int level) : level_(level) {
 }
 
 void ZipWriter::add(std::string_view name, std::string_view data) {
-    z_stream zs{};
-    if (deflateInit2(&zs, level_, Z_DEFLATED, -15, 8, Z_DEFAULT_STRATEGY) != Z_OK)
-        throw std::runtime_error("cannot start the compressor");
-    std::string packed(deflateBound(&zs, checked32(data.size())), '\0');
-    zs.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(data.data()));
-    zs.avail_in = static_cast<uInt>(data.size());
-    zs.next_out = reinterpret_cast<Bytef*>(packed.data());
-    zs.avail_out = static_cast<uInt>(packed.size());
-    const int rc = deflate(&zs, Z_FINISH);
-    packed.resize(zs.total_out);
-    deflateEnd(&zs);
-    if (rc != Z_STREAM_END) throw std::runtime_error("compression failed");
+    store(std::string(name), pipeline_.end(data));
+}
 
-    Entry e{std::string(name),
-            static_cast<uint32_t>(crc32(0, reinterpret_cast<const Bytef*>(data.data()),
-                                        static_cast<uInt>(data.size()))),
-            checked32(packed.size()), checked32(data.size()), checked32(out_.size())};
+void ZipWriter::open(std::string_view name) {
+    openName_ = name;
+    piece_.clear();
+}
+
+void ZipWriter::close() {
+    const DeflatePipeline::Stream stream = pipeline_.end(piece_);
+    piece_.clear();
+    store(std::move(openName_), stream);
+}
+
+void ZipWriter::store(std::string name, const DeflatePipeline::Stream& stream) {
+    Entry e{std::move(name), stream.crc, checked32(stream.packedSize), checked32(stream.size),
+            checked32(out_.size())};
     put32(out_, 0x04034b50);
     put16(out_, 20);      // version needed: deflate
     put16(out_, 0x0800);  // names are UTF-8
@@ -65,7 +63,7 @@ void ZipWriter::add(std::string_view name, std::string_view data) {
     put16(out_, static_cast<uint32_t>(e.name.size()));
     put16(out_, 0);
     out_ += e.name;
-    out_ += packed;
+    for (const std::string& packed : stream.packed) out_ += packed;
     entries_.push_back(std::move(e));
 }
 
