@@ -1,5 +1,6 @@
-// Recalculation: a full pass over 100,000 formulas (arithmetic and SUM over short ranges), and
-// one edit at the head of a 100,000-cell chain of formulas.
+// Recalculation: a full pass over 100,000 formulas (arithmetic and SUM over short ranges), the
+// same pass when the order of evaluation must be worked out afresh, the rebuild of the
+// dependency index, and one edit at the head of a 100,000-cell chain of formulas.
 //
 //   build/bench/bench_recalc_bench
 
@@ -38,6 +39,24 @@ void BM_FullRecalc100kFormulas(benchmark::State& state) {
     state.SetItemsProcessed(state.iterations() * Rows);
 }
 BENCHMARK(BM_FullRecalc100kFormulas)->Unit(benchmark::kMillisecond);
+
+// The same pass after one formula was rewritten: the order of evaluation is worked out afresh
+// (it is kept between passes only while no formula changes), so this is the cost of the first
+// pass after a load or an edit of formulas.
+void BM_FullRecalcAfterFormulaEdit(benchmark::State& state) {
+    Workbook wb;
+    buildMixed(wb);
+    Sheet& s = *wb.sheets()[0];
+    wb.recalcAll();
+    for (auto _ : state) {
+        state.PauseTiming();
+        wb.putRaw(s, cellKeyOf(0, 1), CellRecord::ofFormula(u"A1*2+A5-1"));
+        state.ResumeTiming();
+        wb.recalcAll();
+    }
+    state.SetItemsProcessed(state.iterations() * Rows);
+}
+BENCHMARK(BM_FullRecalcAfterFormulaEdit)->Unit(benchmark::kMillisecond);
 
 void BM_RebuildDependencyIndex(benchmark::State& state) {
     Workbook wb;

@@ -178,3 +178,60 @@ TEST(Recalc, ReplacingAFormulaDropsItsOldPrecedents) {
     b.set(u"C1", Value::number(6));
     EXPECT_EQ(b.at(u"B1"), Value::number(1));
 }
+
+// After a full pass the order of evaluation is kept, and edits of constants are recalculated
+// through it: formulas read through single cells, through blocks of formulas and across sheets,
+// and cycles keep showing "#CIRC!".
+TEST(Recalc, EditsAfterAFullPassFollowTheKeptOrder) {
+    Book b;
+    b.set(u"A1", Value::number(1));
+    b.formula(u"B1", u"A1+1");
+    b.formula(u"B2", u"B1*2");
+    b.formula(u"B3", u"B2+B1");
+    b.formula(u"C1", u"SUM(B1:B3)");  // a block of formulas
+    b.formula(u"C2", u"SUM(B:B)");    // a tall block of formulas
+    b.formula(u"Other!A1", u"Sheet1!C1*10");
+    b.formula(u"D1", u"E1+A1");       // D1 and E1 read each other
+    b.formula(u"E1", u"D1");
+    b.formula(u"F1", u"IFERROR(D1,-1)");
+    b.wb.recalcAll();
+
+    b.set(u"A1", Value::number(2));
+    EXPECT_EQ(b.at(u"B3"), Value::number(9));
+    EXPECT_EQ(b.at(u"C1"), Value::number(18));
+    EXPECT_EQ(b.at(u"C2"), Value::number(18));
+    const Sheet& other = *b.wb.sheetByName(u"Other");
+    EXPECT_EQ(b.wb.getValue(other, 0, 0), Value::number(180));
+    EXPECT_EQ(b.at(u"D1"), Value::error(ErrorCode::Circ));
+    EXPECT_EQ(b.at(u"E1"), Value::error(ErrorCode::Circ));
+    EXPECT_EQ(b.at(u"F1"), Value::number(-1));
+
+    // A changed formula drops the kept order: the new reading of B2 counts at once and later.
+    b.formula(u"B2", u"A1*100");
+    EXPECT_EQ(b.at(u"C1"), Value::number(406));
+    b.set(u"A1", Value::number(3));
+    EXPECT_EQ(b.at(u"B3"), Value::number(304));
+    EXPECT_EQ(b.at(u"C2"), Value::number(608));
+    EXPECT_EQ(b.wb.getValue(other, 0, 0), Value::number(6080));
+}
+
+// An edit that dirties most formulas after a formula change orders them all and keeps that
+// order for the next edit.
+TEST(Recalc, LargeEditsAfterAFormulaChange) {
+    Book b;
+    constexpr int N = 6000;
+    b.wb.putRaw(b.s, cellKeyOf(0, 0), CellRecord::ofValue(Value::number(1)));
+    for (int r = 1; r < N; ++r) {
+        std::u16string f = cellText(r - 1, 0);
+        f += u"+1";
+        b.wb.putRaw(b.s, cellKeyOf(r, 0), CellRecord::ofFormula(f));
+    }
+    b.wb.recalcAll();
+    b.formula(u"B1", u"A6000*2");  // the kept order is dropped
+    EXPECT_EQ(b.at(u"B1"), Value::number(2 * N));
+    for (double head : {10.0, 20.0}) {
+        b.wb.setValue(b.s, 0, 0, Value::number(head));
+        EXPECT_EQ(b.wb.getValue(b.s, N - 1, 0), Value::number(head + N - 1));
+        EXPECT_EQ(b.at(u"B1"), Value::number(2 * (head + N - 1)));
+    }
+}

@@ -4,6 +4,7 @@
 #include <unordered_map>
 
 #include "core/workbook.h"
+#include "formula/functions/pass_stamp.h"
 
 namespace cellora {
 
@@ -90,7 +91,7 @@ struct RangeKeyHash {
 };
 
 struct ColumnCache {
-    uint64_t serial = 0, dataVersion = 0, calcGeneration = 0;
+    PassStamp pass;
     // A range read once in this pass maps to null; its second reading builds the grouping.
     std::unordered_map<RangeKey, std::shared_ptr<const CriteriaColumn>, RangeKeyHash> ranges;
     std::size_t rows = 0;
@@ -112,13 +113,7 @@ std::shared_ptr<const CriteriaColumn> criteriaColumnFor(const Workbook& wb,
                                                         const RangeValue& range) {
     if (!range.sheet || range.cols() != 1 || range.rows() < MinGroupedRows) return nullptr;
     ColumnCache& c = cache();
-    if (c.serial != wb.serial() || c.dataVersion != wb.dataVersion() ||
-        c.calcGeneration != wb.calcGeneration()) {
-        c.clear();
-        c.serial = wb.serial();
-        c.dataVersion = wb.dataVersion();
-        c.calcGeneration = wb.calcGeneration();
-    }
+    if (c.pass.renew(wb)) c.clear();
     const RangeKey key{range.sheet->id, range.r1, range.r2, range.c1};
     auto it = c.ranges.find(key);
     if (it == c.ranges.end()) {

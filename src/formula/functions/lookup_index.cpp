@@ -7,6 +7,7 @@
 
 #include "core/workbook.h"
 #include "formula/evaluator.h"
+#include "formula/functions/pass_stamp.h"
 
 namespace cellora {
 
@@ -186,7 +187,7 @@ struct LineKeyHash {
 };
 
 struct IndexCache {
-    uint64_t serial = 0, dataVersion = 0, calcGeneration = 0;
+    PassStamp pass;
     // A line searched once in this pass maps to null; its second search builds the index.
     std::unordered_map<LineKey, std::shared_ptr<const ExactIndex>, LineKeyHash> lines;
     std::size_t slots = 0;
@@ -207,13 +208,7 @@ IndexCache& cache() {
 std::shared_ptr<const ExactIndex> exactIndexFor(const Workbook& wb, const SheetLine& line) {
     if (!line.sheet || line.length < MinIndexedLength) return nullptr;
     IndexCache& c = cache();
-    if (c.serial != wb.serial() || c.dataVersion != wb.dataVersion() ||
-        c.calcGeneration != wb.calcGeneration()) {
-        c.clear();
-        c.serial = wb.serial();
-        c.dataVersion = wb.dataVersion();
-        c.calcGeneration = wb.calcGeneration();
-    }
+    if (c.pass.renew(wb)) c.clear();
     const LineKey key{line.sheet->id, line.r, line.c, line.length, line.down};
     auto it = c.lines.find(key);
     if (it == c.lines.end()) {
