@@ -650,12 +650,13 @@ void GridPainter::drawHeadingText(QPainter& p, const GridFont& font, const QStri
     cache.draw(p, font, text, x, baseline);
 }
 
-void GridPainter::drawColumnHeadings(QPainter& p, const std::vector<AxisItem>& cols,
-                                     const QRectF& strip) {
+void GridPainter::drawHeadings(QPainter& p, const std::vector<AxisItem>& items, const QRectF& strip,
+                               bool columns) {
     if (strip.width() <= 0 || strip.height() <= 0) return;
     Grid& g = grid_;
     const GridTheme& theme = g.theme();
-    const double hh = g.hh();
+    // The heading's depth across the strip: the column headings' height, the row headings' width.
+    const double depth = columns ? g.hh() : g.hw();
     p.setClipRect(strip);
     if (theme.transparent) {
         p.setCompositionMode(QPainter::CompositionMode_Source);
@@ -666,57 +667,28 @@ void GridPainter::drawColumnHeadings(QPainter& p, const std::vector<AxisItem>& c
     const GridFont& font = g.text().headingFont(std::clamp(g.zoom(), 0.6, 2.0));
     p.setFont(font.font);
     const auto& ranges = g.selectionRects();
-    for (const AxisItem& col : cols) {
+    for (const AxisItem& item : items) {
         bool selected = false, whole = false;
         for (const Rect& r : ranges) {
-            if (col.i >= r.c1 && col.i <= r.c2) {
+            if (columns ? (item.i >= r.c1 && item.i <= r.c2) : (item.i >= r.r1 && item.i <= r.r2)) {
                 selected = true;
-                whole = whole || r.wholeColumns();
+                whole = whole || (columns ? r.wholeColumns() : r.wholeRows());
             }
         }
-        const QRectF box(col.p, 0, col.s, hh);
+        const QRectF box =
+            columns ? QRectF(item.p, 0, item.s, depth) : QRectF(0, item.p, depth, item.s);
         if (selected) p.fillRect(box, whole ? theme.hdrAllSelBg : theme.hdrSelBg);
-        drawHeadingText(p, font, QString::fromStdU16String(columnLetters(col.i)), box,
-                        selected ? theme.hdrSelText : theme.hdrText);
+        const QString label = columns ? QString::fromStdU16String(columnLetters(item.i))
+                                      : QString::number(item.i + 1);
+        drawHeadingText(p, font, label, box, selected ? theme.hdrSelText : theme.hdrText);
         p.setPen(QPen(theme.hdrLine, 0));
-        const double x = g.px(col.p + col.s);
-        p.drawLine(QLineF(x, 0, x, hh));
-        if (selected) p.fillRect(QRectF(col.p, hh - 2, col.s, 2), theme.accent);
-    }
-}
-
-void GridPainter::drawRowHeadings(QPainter& p, const std::vector<AxisItem>& rows,
-                                  const QRectF& strip) {
-    if (strip.width() <= 0 || strip.height() <= 0) return;
-    Grid& g = grid_;
-    const GridTheme& theme = g.theme();
-    const double hw = g.hw();
-    p.setClipRect(strip);
-    if (theme.transparent) {
-        p.setCompositionMode(QPainter::CompositionMode_Source);
-        p.fillRect(strip, Qt::transparent);
-        p.setCompositionMode(QPainter::CompositionMode_SourceOver);
-    }
-    p.fillRect(strip, theme.hdrBg);
-    const GridFont& font = g.text().headingFont(std::clamp(g.zoom(), 0.6, 2.0));
-    p.setFont(font.font);
-    const auto& ranges = g.selectionRects();
-    for (const AxisItem& row : rows) {
-        bool selected = false, whole = false;
-        for (const Rect& r : ranges) {
-            if (row.i >= r.r1 && row.i <= r.r2) {
-                selected = true;
-                whole = whole || r.wholeRows();
-            }
+        const double edge = g.px(item.p + item.s);
+        p.drawLine(columns ? QLineF(edge, 0, edge, depth) : QLineF(0, edge, depth, edge));
+        if (selected) {
+            p.fillRect(columns ? QRectF(item.p, depth - 2, item.s, 2)
+                               : QRectF(depth - 2, item.p, 2, item.s),
+                       theme.accent);
         }
-        const QRectF box(0, row.p, hw, row.s);
-        if (selected) p.fillRect(box, whole ? theme.hdrAllSelBg : theme.hdrSelBg);
-        drawHeadingText(p, font, QString::number(row.i + 1), box,
-                        selected ? theme.hdrSelText : theme.hdrText);
-        p.setPen(QPen(theme.hdrLine, 0));
-        const double y = g.px(row.p + row.s);
-        p.drawLine(QLineF(0, y, hw, y));
-        if (selected) p.fillRect(QRectF(hw - 2, row.p, 2, row.s), theme.accent);
     }
 }
 
@@ -725,10 +697,10 @@ void GridPainter::drawHeaders(QPainter& p, const AxisList& cols, const AxisList&
     const GridTheme& theme = g.theme();
     const double hw = g.hw(), hh = g.hh(), fW = g.fW(), fH = g.fH();
     const double W = g.W(), H = g.H();
-    drawColumnHeadings(p, cols.scroll, QRectF(hw + fW, 0, W - hw - fW, hh));
-    drawColumnHeadings(p, cols.frozen, QRectF(hw, 0, fW, hh));
-    drawRowHeadings(p, rows.scroll, QRectF(0, hh + fH, hw, H - hh - fH));
-    drawRowHeadings(p, rows.frozen, QRectF(0, hh, hw, fH));
+    drawHeadings(p, cols.scroll, QRectF(hw + fW, 0, W - hw - fW, hh), true);
+    drawHeadings(p, cols.frozen, QRectF(hw, 0, fW, hh), true);
+    drawHeadings(p, rows.scroll, QRectF(0, hh + fH, hw, H - hh - fH), false);
+    drawHeadings(p, rows.frozen, QRectF(0, hh, hw, fH), false);
 
     p.setClipRect(QRectF(0, 0, W, H));
     const QRectF corner(0, 0, hw, hh);

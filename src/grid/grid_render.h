@@ -63,8 +63,9 @@ class GridPainter {
     void drawFilterButtons(QPainter& p, const Pane& pane);
     void drawOverlays(QPainter& p);
     void drawHeaders(QPainter& p, const AxisList& cols, const AxisList& rows);
-    void drawColumnHeadings(QPainter& p, const std::vector<AxisItem>& cols, const QRectF& strip);
-    void drawRowHeadings(QPainter& p, const std::vector<AxisItem>& rows, const QRectF& strip);
+    // One strip of column (`columns`) or row headings.
+    void drawHeadings(QPainter& p, const std::vector<AxisItem>& items, const QRectF& strip,
+                      bool columns);
     void drawHeadingText(QPainter& p, const GridFont& font, const QString& text, const QRectF& box,
                          const QColor& color);
 

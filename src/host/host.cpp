@@ -6,7 +6,6 @@
 #include <QFile>
 #include <QStandardPaths>
 #include <cerrno>
-#include <cstring>
 #include <filesystem>
 #include <utility>
 
@@ -16,10 +15,6 @@
 namespace cellora {
 
 namespace {
-
-std::string systemText(int err) {
-    return std::string(std::strerror(err)) + " (os error " + std::to_string(err) + ")";
-}
 
 std::string localPath(const QString& path) {
     return QFile::encodeName(path).toStdString();
@@ -100,7 +95,7 @@ std::string Host::resolveName(const QString& name) const {
     const std::string folder = localPath(dataFolder_);
     std::error_code ec;
     std::filesystem::create_directories(folder, ec);
-    if (ec) throw HostError(systemText(ec.value()));
+    if (ec) throw HostError(systemErrorText(ec.value()));
     return folder + '/' + localPath(name);
 }
 
@@ -119,7 +114,7 @@ bool Host::data_exists(const QString& name) const {
 void Host::data_delete(const QString& name) const {
     const std::string path = resolveName(name);
     if (!hasMetadata(path)) return;
-    if (::unlink(path.c_str()) != 0) throw HostError(systemText(errno));
+    if (::unlink(path.c_str()) != 0) throw HostError(systemErrorText(errno));
 }
 
 bool Host::path_exists(const QString& path) const {

@@ -4,6 +4,7 @@
 // it in UTF-8.
 
 #include <cstdint>
+#include <cstring>
 #include <stdexcept>
 #include <string>
 
@@ -30,6 +31,12 @@ class FileWriteError : public FileError {
   public:
     using FileError::FileError;
 };
+
+// The system's description of a failure followed by " (os error N)", as every file message
+// words it.
+inline std::string systemErrorText(int err) {
+    return std::string(std::strerror(err)) + " (os error " + std::to_string(err) + ")";
+}
 
 // A count as messages show it, with US thousands separators: 1,048,576.
 inline std::string groupedCount(int64_t n) {

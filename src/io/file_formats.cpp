@@ -32,10 +32,7 @@ std::string lowerExtension(std::string_view path) {
     return ext;
 }
 
-// The system's description of a failure, as the host words it.
-std::u16string osError(int err) {
-    return fromUtf8(std::string(std::strerror(err)) + " (os error " + std::to_string(err) + ")");
-}
+std::u16string osError(int err) { return fromUtf8(systemErrorText(err)); }
 
 }  // namespace
 
