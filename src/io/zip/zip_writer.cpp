@@ -48,20 +48,26 @@ void ZipWriter::close() {
     store(std::move(openName_), stream);
 }
 
-void ZipWriter::store(std::string name, const DeflatePipeline::Stream& stream) {
-    Entry e{std::move(name), stream.crc, checked32(stream.packedSize), checked32(stream.size),
-            checked32(out_.size())};
-    put32(out_, 0x04034b50);
+// The fields a local header and its central directory record have in common, from the version
+// needed to the name's length.
+void ZipWriter::putSharedFields(const Entry& e) {
     put16(out_, 20);      // version needed: deflate
     put16(out_, 0x0800);  // names are UTF-8
-    put16(out_, 8);
+    put16(out_, 8);       // method: deflate
     put16(out_, dosTime_);
     put16(out_, dosDate_);
     put32(out_, e.crc);
     put32(out_, e.compressed);
     put32(out_, e.size);
     put16(out_, static_cast<uint32_t>(e.name.size()));
-    put16(out_, 0);
+}
+
+void ZipWriter::store(std::string name, const DeflatePipeline::Stream& stream) {
+    Entry e{std::move(name), stream.crc, checked32(stream.packedSize), checked32(stream.size),
+            checked32(out_.size())};
+    put32(out_, 0x04034b50);
+    putSharedFields(e);
+    put16(out_, 0);  // extra
     out_ += e.name;
     for (const std::string& packed : stream.packed) out_ += packed;
     entries_.push_back(std::move(e));
@@ -72,15 +78,7 @@ std::string ZipWriter::finish() {
     for (const Entry& e : entries_) {
         put32(out_, 0x02014b50);
         put16(out_, 20);  // made by: MS-DOS attributes, version 2.0
-        put16(out_, 20);
-        put16(out_, 0x0800);
-        put16(out_, 8);
-        put16(out_, dosTime_);
-        put16(out_, dosDate_);
-        put32(out_, e.crc);
-        put32(out_, e.compressed);
-        put32(out_, e.size);
-        put16(out_, static_cast<uint32_t>(e.name.size()));
+        putSharedFields(e);
         put16(out_, 0);  // extra
         put16(out_, 0);  // comment
         put16(out_, 0);  // disk

@@ -38,6 +38,7 @@ class ZipWriter {
         uint32_t crc, compressed, size, offset;
     };
     void store(std::string name, const DeflatePipeline::Stream& stream);
+    void putSharedFields(const Entry& e);
 
     uint16_t dosTime_, dosDate_;
     std::string out_;
