@@ -11,7 +11,7 @@
 
 namespace cellora {
 
-struct FormulaNode;
+class FormulaNode;
 using FormulaAst = std::shared_ptr<const FormulaNode>;
 using StyleId = uint32_t;
 

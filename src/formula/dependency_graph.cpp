@@ -138,26 +138,26 @@ struct Collected {
 void collectRefs(const FormulaNode& node, Collected& out) {
     switch (node.kind) {
         case NodeKind::Ref:
-            out.refs.push_back({node.sheet ? &*node.sheet : nullptr, node.a.r, node.a.c, node.a.r,
-                                node.a.c});
+            out.refs.push_back({node.sheet(), node.a().r, node.a().c, node.a().r, node.a().c});
             return;
-        case NodeKind::Range:
-            out.refs.push_back({node.sheet ? &*node.sheet : nullptr, std::min(node.a.r, node.b.r),
-                                std::min(node.a.c, node.b.c), std::max(node.a.r, node.b.r),
-                                std::max(node.a.c, node.b.c)});
+        case NodeKind::Range: {
+            const RefEndpoint& a = node.a();
+            const RefEndpoint& b = node.b();
+            out.refs.push_back({node.sheet(), std::min(a.r, b.r), std::min(a.c, b.c),
+                                std::max(a.r, b.r), std::max(a.c, b.c)});
             return;
-        case NodeKind::Name: out.names.push_back(node.name); return;
+        }
+        case NodeKind::Name: out.names.push_back(Text(node.name())); return;
         case NodeKind::Call: {
-            const auto& registry = FunctionRegistry::instance();
-            const int32_t i = registry.find(node.name.view());
-            if (i >= 0 && registry.at(i).isVolatile) out.isVolatile = true;
-            for (const auto& child : node.children) collectRefs(child, out);
+            const int32_t fn = node.fn();
+            if (fn >= 0 && FunctionRegistry::instance().at(fn).isVolatile) out.isVolatile = true;
+            for (const auto& child : node.children()) collectRefs(child, out);
             return;
         }
         case NodeKind::Unary:
         case NodeKind::Percent:
         case NodeKind::Binary:
-            for (const auto& child : node.children) collectRefs(child, out);
+            for (const auto& child : node.children()) collectRefs(child, out);
             return;
         default: return;
     }

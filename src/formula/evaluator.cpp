@@ -14,16 +14,16 @@ namespace {
 constexpr int32_t MaterializeRowCap = MaxRows;
 
 const Sheet* resolveSheet(const FormulaNode& node, const EvalContext& ctx) {
-    if (!node.sheet) return ctx.sheet;
-    return ctx.wb.sheetByName(node.sheet->view());
+    if (!node.sheet()) return ctx.sheet;
+    return ctx.wb.sheetByName(node.sheet()->view());
 }
 
 EvalValue rangeOf(const FormulaNode& node, const EvalContext& ctx) {
     const Sheet* sheet = resolveSheet(node, ctx);
     if (!sheet) return EvalValue::error(ErrorCode::Ref);
-    const RefEndpoint& b = node.kind == NodeKind::Range ? node.b : node.a;
-    return RangeValue{sheet, std::min(node.a.r, b.r), std::min(node.a.c, b.c),
-                      std::max(node.a.r, b.r), std::max(node.a.c, b.c)};
+    const RefEndpoint& b = node.kind == NodeKind::Range ? node.b() : node.a();
+    return RangeValue{sheet, std::min(node.a().r, b.r), std::min(node.a().c, b.c),
+                      std::max(node.a().r, b.r), std::max(node.a().c, b.c)};
 }
 
 EvalValue evaluateName(const FormulaNode& node, const EvalContext& ctx, int depth, bool asArg);
@@ -38,7 +38,7 @@ EvalValue evaluateArg(const FormulaNode& node, const EvalContext& ctx, int depth
 }
 
 EvalValue evaluateName(const FormulaNode& node, const EvalContext& ctx, int depth, bool asArg) {
-    const NameRecord* rec = ctx.wb.getName(node.name.view(), ctx.sheet);
+    const NameRecord* rec = ctx.wb.getName(node.name(), ctx.sheet);
     if (!rec) return EvalValue::error(ErrorCode::Name);
     // A name met again on its own path would only recurse to the depth limit.
     if (ctx.state) {
@@ -56,30 +56,26 @@ EvalValue evaluateName(const FormulaNode& node, const EvalContext& ctx, int dept
 }
 
 EvalValue callFunction(const FormulaNode& node, const EvalContext& ctx, int depth) {
-    const auto& registry = FunctionRegistry::instance();
-    if (node.fn == -1) {
-        const int32_t found = registry.find(node.name.view());
-        node.fn = found < 0 ? -2 : found;
-    }
-    if (node.fn < 0) return EvalValue::error(ErrorCode::Name);
-    const FunctionSpec& spec = registry.at(node.fn);
-    const int argc = static_cast<int>(node.children.size());
+    if (node.fn() < 0) return EvalValue::error(ErrorCode::Name);
+    const FunctionSpec& spec = FunctionRegistry::instance().at(node.fn());
+    const std::span<const FormulaNode> argNodes = node.children();
+    const int argc = static_cast<int>(argNodes.size());
     if (argc < spec.min || (spec.max != Unbounded && argc > spec.max)) {
         return EvalValue::error(ErrorCode::Value);
     }
-    if (spec.lazy) return spec.lazy(LazyArgs(node.children, ctx, depth), ctx);
+    if (spec.lazy) return spec.lazy(LazyArgs(argNodes, ctx, depth), ctx);
     // Most calls have few arguments: keep them off the heap.
     constexpr std::size_t Inline = 4;
-    if (node.children.size() <= Inline) {
+    if (argNodes.size() <= Inline) {
         EvalValue args[Inline];
-        for (std::size_t i = 0; i < node.children.size(); ++i) {
-            args[i] = evaluateArg(node.children[i], ctx, depth + 1);
+        for (std::size_t i = 0; i < argNodes.size(); ++i) {
+            args[i] = evaluateArg(argNodes[i], ctx, depth + 1);
         }
-        return spec.fn(Args(args, node.children.size()), ctx);
+        return spec.fn(Args(args, argNodes.size()), ctx);
     }
     std::vector<EvalValue> args;
-    args.reserve(node.children.size());
-    for (const auto& child : node.children) args.push_back(evaluateArg(child, ctx, depth + 1));
+    args.reserve(argNodes.size());
+    for (const auto& child : argNodes) args.push_back(evaluateArg(child, ctx, depth + 1));
     return spec.fn(args, ctx);
 }
 
@@ -97,13 +93,13 @@ EvalValue evaluateBinary(const FormulaNode& node, const EvalContext& ctx, int de
             longSpine.push_back(left);
         }
         ++n;
-        left = &left->children[0];
+        left = &left->children()[0];
     }
     auto at = [&](std::size_t i) { return n <= 16 ? spine[i] : longSpine[i]; };
     EvalValue acc = evaluateNode(*left, ctx, depth + 1);
     for (std::size_t i = n; i-- > 0;) {
         const FormulaNode* b = at(i);
-        EvalValue rhs = evaluateNode(b->children[1], ctx, depth + 1);
+        EvalValue rhs = evaluateNode(b->children()[1], ctx, depth + 1);
         acc = arrayOp(b->op, acc, rhs, ctx);
     }
     return acc;
@@ -144,9 +140,9 @@ EvalValue evaluateNode(const FormulaNode& node, const EvalContext& ctx, int dept
     if (depth > MaxEvalDepth) return EvalValue::error(ErrorCode::Value);
     switch (node.kind) {
         case NodeKind::Num:
-            return EvalValue::number(node.num);
+            return EvalValue::number(node.num());
         case NodeKind::Str:
-            return Value::text(node.str);
+            return Value::text(node.str());
         case NodeKind::Bool:
             return Value::logical(node.logical);
         case NodeKind::Err:
@@ -156,20 +152,20 @@ EvalValue evaluateNode(const FormulaNode& node, const EvalContext& ctx, int dept
         case NodeKind::Ref: {
             const Sheet* sheet = resolveSheet(node, ctx);
             if (!sheet) return EvalValue::error(ErrorCode::Ref);
-            return cellValue(*sheet, node.a.r, node.a.c);
+            return cellValue(*sheet, node.a().r, node.a().c);
         }
         case NodeKind::Range:
             return rangeOf(node, ctx);
         case NodeKind::Name:
             return evaluateName(node, ctx, depth, false);
         case NodeKind::Unary: {
-            EvalValue x = evaluateNode(node.children[0], ctx, depth + 1);
+            EvalValue x = evaluateNode(node.children()[0], ctx, depth + 1);
             if (node.op == Op::Plus) return x;
             if (x.isScalar()) return negate(x.scalar());
             return mapValue(x, ctx, negate);
         }
         case NodeKind::Percent: {
-            EvalValue x = evaluateNode(node.children[0], ctx, depth + 1);
+            EvalValue x = evaluateNode(node.children()[0], ctx, depth + 1);
             if (x.isScalar()) return percent(x.scalar());
             return mapValue(x, ctx, percent);
         }

@@ -28,7 +28,82 @@
 #include <cmath>
 #include <limits>
 
+#include "formula/registry.h"
+
 namespace cellora {
+
+// Collects nodes in the order the parser makes them, each with its children as a list, then lays
+// them out breadth first so that every node's children sit side by side.
+class FormulaTreeBuilder {
+  public:
+    uint32_t add(NodeKind kind) {
+        pool_.emplace_back();
+        pool_.back().node.kind = kind;
+        return static_cast<uint32_t>(pool_.size() - 1);
+    }
+    FormulaNode& node(uint32_t i) { return pool_[i].node; }
+    void append(uint32_t parent, uint32_t child) {
+        Draft& p = pool_[parent];
+        if (p.last == None) {
+            p.first = child;
+        } else {
+            pool_[p.last].next = child;
+        }
+        p.last = child;
+        ++p.count;
+    }
+    void setNum(uint32_t i, double v) { pool_[i].node.payload_.num = v; }
+    void setText(uint32_t i, Text t) { pool_[i].node.text_ = std::move(t); }
+    void setSheet(uint32_t i, Text t) {
+        pool_[i].node.text_ = std::move(t);
+        pool_[i].node.hasSheet_ = true;
+    }
+    void setRefs(uint32_t i, const RefEndpoint& a, const RefEndpoint& b) {
+        pool_[i].node.payload_.refs = FormulaNode::Refs{FormulaNode::PackedEndpoint::of(a),
+                                                         FormulaNode::PackedEndpoint::of(b)};
+    }
+    // A known function is kept by its index alone; the name is kept only when nothing has it.
+    void setFunction(uint32_t i, std::u16string_view upperName) {
+        FormulaNode& n = pool_[i].node;
+        n.payload_.fn = FunctionRegistry::instance().find(upperName);
+        if (n.payload_.fn < 0) n.text_ = Text(upperName);
+    }
+
+    FormulaAst finish(uint32_t root) {
+        const std::size_t count = pool_.size();
+        static_assert(sizeof(FormulaNode) == 40);
+        std::shared_ptr<FormulaNode[]> block = std::make_shared<FormulaNode[]>(count);
+        std::vector<uint32_t> source(count);
+        source[0] = root;
+        std::size_t placed = 1;
+        for (std::size_t i = 0; i < placed; ++i) {
+            Draft& d = pool_[source[i]];
+            FormulaNode& out = block[i];
+            out = std::move(d.node);
+            if (d.count == 0) continue;
+            out.childOffset_ = static_cast<uint32_t>(placed - i);
+            out.childCount_ = d.count;
+            for (uint32_t c = d.first; c != None; c = pool_[c].next) source[placed++] = c;
+        }
+        return FormulaAst(std::move(block), &block[0]);
+    }
+
+  private:
+    static constexpr uint32_t None = UINT32_MAX;
+    struct Draft {
+        FormulaNode node;
+        uint32_t first = None, last = None, next = None;
+        uint32_t count = 0;
+    };
+    std::vector<Draft> pool_;
+};
+
+std::u16string_view FormulaNode::name() const noexcept {
+    if (kind == NodeKind::Call && payload_.fn >= 0) {
+        return FunctionRegistry::instance().at(payload_.fn).name;
+    }
+    return text_.view();
+}
 
 namespace {
 
@@ -88,23 +163,19 @@ bool isWord(const FormulaToken& t, std::u16string_view upper) {
     return equalsIgnoreCase(t.text, upper);
 }
 
-FormulaNode leaf(NodeKind kind) {
-    FormulaNode n;
-    n.kind = kind;
-    return n;
-}
-
 class Parser {
   public:
     explicit Parser(std::vector<FormulaToken> tokens) : tokens_(std::move(tokens)) {}
 
     // formula := expression(1) <end>
-    FormulaNode formula() {
+    uint32_t formula() {
         if (tokens_.empty()) fail(u"Empty formula");
-        FormulaNode root = expression(1);
+        const uint32_t root = expression(1);
         if (const FormulaToken* left = peek()) unexpected(*left);
         return root;
     }
+
+    FormulaTreeBuilder& tree() { return tree_; }
 
   private:
     // One nesting level, held for the lifetime of the guard.
@@ -120,86 +191,85 @@ class Parser {
     };
 
     // expression(p) := unary { binop expression(prec + 1) }, binop of precedence >= p
-    FormulaNode expression(int minPrecedence) {
+    uint32_t expression(int minPrecedence) {
         Level level(*this);
-        FormulaNode left = unary();
+        uint32_t left = unary();
         while (const BinaryOperator* b = binaryOperator(peek())) {
             if (b->precedence < minPrecedence) break;
             ++pos_;
             if (++binaryOps_ > MaxBinaryOps) fail(u"Formula is too long");
-            FormulaNode node = leaf(NodeKind::Binary);
-            node.op = b->op;
-            node.children.reserve(2);
-            node.children.push_back(std::move(left));
-            node.children.push_back(expression(b->precedence + 1));
-            left = std::move(node);
+            const uint32_t node = tree_.add(NodeKind::Binary);
+            tree_.node(node).op = b->op;
+            tree_.append(node, left);
+            tree_.append(node, expression(b->precedence + 1));
+            left = node;
         }
         return left;
     }
 
     // unary := ("+" | "-") unary | postfix
-    FormulaNode unary() {
+    uint32_t unary() {
         const FormulaToken* t = peek();
         if (!t || t->kind != TokenKind::Op || (t->text != u"+" && t->text != u"-")) {
             return postfix();
         }
         Level level(*this);
         ++pos_;
-        FormulaNode node = leaf(NodeKind::Unary);
-        node.op = t->text == u"+" ? Op::Plus : Op::Minus;
-        node.children.push_back(unary());
+        const uint32_t node = tree_.add(NodeKind::Unary);
+        tree_.node(node).op = t->text == u"+" ? Op::Plus : Op::Minus;
+        tree_.append(node, unary());
         return node;
     }
 
     // postfix := primary { "%" }
-    FormulaNode postfix() {
-        FormulaNode node = primary();
+    uint32_t postfix() {
+        uint32_t node = primary();
         int levels = 0;
         while (isOp(peek(), u"%")) {
             enterLevel();
             ++levels;
             ++pos_;
-            FormulaNode wrapped = leaf(NodeKind::Percent);
-            wrapped.children.push_back(std::move(node));
-            node = std::move(wrapped);
+            const uint32_t wrapped = tree_.add(NodeKind::Percent);
+            tree_.append(wrapped, node);
+            node = wrapped;
         }
         depth_ -= levels;
         return node;
     }
 
     // primary := NUM | STR | BOOL | ERR | NAME | reference | FUNC arguments | "(" expression ")"
-    FormulaNode primary() {
+    uint32_t primary() {
         const FormulaToken* t = peek();
         if (!t) fail(u"Unexpected end");
         switch (t->kind) {
             case TokenKind::Num: {
                 ++pos_;
-                FormulaNode n = leaf(NodeKind::Num);
-                n.num = decimalValue(t->text);
+                const uint32_t n = tree_.add(NodeKind::Num);
+                tree_.setNum(n, decimalValue(t->text));
                 return n;
             }
             case TokenKind::Str: {
                 ++pos_;
-                FormulaNode n = leaf(NodeKind::Str);
-                n.str = Text(t->text);
+                const uint32_t n = tree_.add(NodeKind::Str);
+                tree_.setText(n, Text(t->text));
                 return n;
             }
             case TokenKind::Bool: {
                 ++pos_;
-                FormulaNode n = leaf(NodeKind::Bool);
-                n.logical = isWord(*t, u"TRUE");
+                const uint32_t n = tree_.add(NodeKind::Bool);
+                tree_.node(n).logical = isWord(*t, u"TRUE");
                 return n;
             }
             case TokenKind::Err: {
                 ++pos_;
-                FormulaNode n = leaf(NodeKind::Err);
-                n.error = errorByCode(t->text).value_or(ErrorCode::Name);
+                const uint32_t n = tree_.add(NodeKind::Err);
+                tree_.node(n).error = errorByCode(t->text).value_or(ErrorCode::Name);
                 return n;
             }
             case TokenKind::Name: {
                 ++pos_;
-                FormulaNode n = leaf(NodeKind::Name);
-                n.name = Text(t->text);
+                const uint32_t n = tree_.add(NodeKind::Name);
+                tree_.setText(n, Text(t->text));
                 return n;
             }
             case TokenKind::Ref:
@@ -214,30 +284,31 @@ class Parser {
     }
 
     // reference := REF | REF ":" REF (two single cells)
-    FormulaNode reference() {
+    uint32_t reference() {
         const FormulaToken& first = tokens_[pos_++];
-        FormulaNode n = leaf(first.range.b ? NodeKind::Range : NodeKind::Ref);
-        if (first.sheet) n.sheet = Text(*first.sheet);
-        n.a = first.range.a;
+        const uint32_t n = tree_.add(first.range.b ? NodeKind::Range : NodeKind::Ref);
+        if (first.sheet) tree_.setSheet(n, Text(*first.sheet));
         if (first.range.b) {
-            n.b = *first.range.b;
-            n.whole = first.range.whole;
+            tree_.setRefs(n, first.range.a, *first.range.b);
+            tree_.node(n).whole = first.range.whole;
             return n;
         }
         const FormulaToken* second = pos_ + 1 < tokens_.size() ? &tokens_[pos_ + 1] : nullptr;
         if (isOp(peek(), u":") && second && second->kind == TokenKind::Ref && !second->range.b) {
             pos_ += 2;
-            n.kind = NodeKind::Range;
-            n.b = second->range.a;
+            tree_.node(n).kind = NodeKind::Range;
+            tree_.setRefs(n, first.range.a, second->range.a);
+        } else {
+            tree_.setRefs(n, first.range.a, RefEndpoint{});
         }
         return n;
     }
 
     // FUNC arguments, arguments := "(" ")" | "(" argument { "," argument } ")"
-    FormulaNode call() {
+    uint32_t call() {
         const FormulaToken& name = tokens_[pos_++];
-        FormulaNode n = leaf(NodeKind::Call);
-        n.name = Text(toUpper(name.text));
+        const uint32_t n = tree_.add(NodeKind::Call);
+        tree_.setFunction(n, toUpper(name.text));
         const FormulaToken* open = peek();
         if (!open || open->kind != TokenKind::LParen) fail(u"Expected (");
         ++pos_;
@@ -246,7 +317,7 @@ class Parser {
             return n;
         }
         for (;;) {
-            n.children.push_back(argument());
+            tree_.append(n, argument());
             const FormulaToken* t = peek();
             if (!t) fail(u"Missing )");
             ++pos_;
@@ -256,19 +327,19 @@ class Parser {
     }
 
     // argument := <nothing before "," or ")"> | expression(1)
-    FormulaNode argument() {
+    uint32_t argument() {
         const FormulaToken* t = peek();
         if (!t) fail(u"Missing )");
         if (t->kind == TokenKind::Comma || t->kind == TokenKind::RParen) {
-            return leaf(NodeKind::Missing);
+            return tree_.add(NodeKind::Missing);
         }
         return expression(1);
     }
 
     // "(" expression(1) ")"; the parentheses leave no node
-    FormulaNode parenthesised() {
+    uint32_t parenthesised() {
         ++pos_;
-        FormulaNode inner = expression(1);
+        const uint32_t inner = expression(1);
         if (!isKind(peek(), TokenKind::RParen)) fail(u"Missing )");
         ++pos_;
         return inner;
@@ -295,6 +366,7 @@ class Parser {
     std::size_t pos_ = 0;
     int depth_ = 0;
     int binaryOps_ = 0;
+    FormulaTreeBuilder tree_;
 };
 
 std::vector<FormulaToken> withoutWhiteSpace(std::vector<FormulaToken> tokens) {
@@ -306,7 +378,8 @@ std::vector<FormulaToken> withoutWhiteSpace(std::vector<FormulaToken> tokens) {
 
 FormulaAst parseFormula(std::u16string_view text) {
     Parser parser(withoutWhiteSpace(tokenizeFormula(text)));
-    return std::make_shared<const FormulaNode>(parser.formula());
+    const uint32_t root = parser.formula();
+    return parser.tree().finish(root);
 }
 
 void validateFormula(std::u16string_view text) {

@@ -1,15 +1,18 @@
 #pragma once
 // Formula text to a node tree, for evaluation and dependency collection. The tree is a cache of
-// the stored text: it is never printed back into a formula.
+// the stored text: it is never printed back into a formula. A tree is shared by pointer to its
+// root node, which keeps the whole block alive.
 
 #include <cstdint>
 #include <memory>
 #include <optional>
+#include <span>
 #include <stdexcept>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "core/address.h"
 #include "core/text.h"
 #include "core/value.h"
 #include "formula/tokenizer.h"
@@ -37,20 +40,64 @@ enum class NodeKind : uint8_t {
 // Unary nodes use only Plus and Minus.
 enum class Op : uint8_t { Plus, Minus, Times, Divide, Power, Concat, Eq, Ne, Lt, Gt, Le, Ge };
 
-struct FormulaNode {
+// One node of a parsed formula. The nodes of a formula live in one block, a node's children side
+// by side further on, so a node reaches them from its own address and needs no list of its own:
+// a tree of "=A1*B1+A2/2-1" is one allocation of nine 40-byte nodes. Nodes are therefore never
+// copied out of their block; they are read where they lie.
+class FormulaNode {
+  public:
     NodeKind kind = NodeKind::Missing;
     Op op = Op::Plus;                    // Unary, Binary
     Whole whole = Whole::None;           // Range
     bool logical = false;                // Bool
     ErrorCode error = ErrorCode::Value;  // Err
-    // The evaluator caches the resolved function index of a Call here; -1 until it does.
-    mutable int32_t fn = -1;
-    double num = 0;                     // Num
-    RefEndpoint a, b;                   // Ref uses a; Range uses both
-    Text str;                           // Str
-    Text name;                          // Name as written; Call upper-cased
-    std::optional<Text> sheet;          // Ref, Range: the qualifying sheet, unquoted
-    std::vector<FormulaNode> children;  // Unary, Percent: one; Binary: left, right; Call: args
+
+    double num() const noexcept { return payload_.num; }                  // Num
+    RefEndpoint a() const noexcept { return payload_.refs.a.endpoint(); }  // Ref, Range
+    RefEndpoint b() const noexcept { return payload_.refs.b.endpoint(); }  // Range
+    // Call: the function's index in the registry, -1 when no function has the name.
+    int32_t fn() const noexcept { return payload_.fn; }
+    const Text& str() const noexcept { return text_; }  // Str
+    // Name: as written. Call: upper-cased.
+    std::u16string_view name() const noexcept;
+    // Ref, Range: the qualifying sheet, unquoted; null when the formula names none.
+    const Text* sheet() const noexcept { return hasSheet_ ? &text_ : nullptr; }
+    // Unary, Percent: one; Binary: left, right; Call: the arguments.
+    std::span<const FormulaNode> children() const noexcept {
+        return {this + childOffset_, childCount_};
+    }
+
+  private:
+    friend class FormulaTreeBuilder;
+    // An endpoint in 8 bytes rather than 12: columns fit in 16 bits.
+    struct PackedEndpoint {
+        int32_t r;
+        uint16_t c;
+        uint8_t absolute;  // 1: the row, 2: the column
+        RefEndpoint endpoint() const noexcept {
+            return RefEndpoint{r, c, (absolute & 1) != 0, (absolute & 2) != 0};
+        }
+        static PackedEndpoint of(const RefEndpoint& e) noexcept {
+            return PackedEndpoint{e.r, static_cast<uint16_t>(e.c),
+                                  static_cast<uint8_t>((e.absR ? 1 : 0) | (e.absC ? 2 : 0))};
+        }
+    };
+    static_assert(MaxCols <= 65536);
+    struct Refs {
+        PackedEndpoint a, b;
+    };
+    union Payload {
+        Payload() noexcept : num(0) {}
+        double num;
+        Refs refs;
+        int32_t fn;
+    };
+
+    bool hasSheet_ = false;
+    uint32_t childOffset_ = 0;  // in nodes, from this one to its first child
+    uint32_t childCount_ = 0;
+    Payload payload_;
+    Text text_;  // Str: the text; Name, Call: the name; Ref, Range: the sheet
 };
 
 using FormulaAst = std::shared_ptr<const FormulaNode>;

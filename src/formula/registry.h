@@ -14,7 +14,7 @@
 namespace cellora {
 
 struct EvalContext;
-struct FormulaNode;
+class FormulaNode;
 
 // Evaluates argument nodes for a lazy function, in the order and number it chooses.
 class LazyArgs {

@@ -41,15 +41,20 @@ bool knownMessage(const std::u16string& m) {
     return false;
 }
 
+bool sameSheet(const FormulaNode& x, const FormulaNode& y) {
+    if (!x.sheet() || !y.sheet()) return !x.sheet() == !y.sheet();
+    return *x.sheet() == *y.sheet();
+}
+
 bool sameTree(const FormulaNode& x, const FormulaNode& y) {
-    if (x.kind != y.kind || x.children.size() != y.children.size()) return false;
+    if (x.kind != y.kind || x.children().size() != y.children().size()) return false;
     bool same = true;
     switch (x.kind) {
         case NodeKind::Num:
-            same = x.num == y.num;
+            same = x.num() == y.num();
             break;
         case NodeKind::Str:
-            same = x.str == y.str;
+            same = x.str() == y.str();
             break;
         case NodeKind::Bool:
             same = x.logical == y.logical;
@@ -58,14 +63,14 @@ bool sameTree(const FormulaNode& x, const FormulaNode& y) {
             same = x.error == y.error;
             break;
         case NodeKind::Ref:
-            same = x.a == y.a && x.sheet == y.sheet;
+            same = x.a() == y.a() && sameSheet(x, y);
             break;
         case NodeKind::Range:
-            same = x.a == y.a && x.b == y.b && x.whole == y.whole && x.sheet == y.sheet;
+            same = x.a() == y.a() && x.b() == y.b() && x.whole == y.whole && sameSheet(x, y);
             break;
         case NodeKind::Name:
         case NodeKind::Call:
-            same = x.name == y.name;
+            same = x.name() == y.name();
             break;
         case NodeKind::Unary:
         case NodeKind::Binary:
@@ -75,8 +80,8 @@ bool sameTree(const FormulaNode& x, const FormulaNode& y) {
         case NodeKind::Percent:
             break;
     }
-    for (std::size_t i = 0; same && i < x.children.size(); ++i) {
-        same = sameTree(x.children[i], y.children[i]);
+    for (std::size_t i = 0; same && i < x.children().size(); ++i) {
+        same = sameTree(x.children()[i], y.children()[i]);
     }
     return same;
 }

@@ -7,6 +7,7 @@
 
 #include "core/address.h"
 #include "core/coerce.h"
+#include "formula/registry.h"
 #include "formula/rewrite.h"
 
 using namespace cellora;
@@ -45,12 +46,12 @@ const char* opName(Op op) {
 
 // The tree as an S-expression: operators prefix, calls as NAME(args), "_" for a missing argument.
 std::string dump(const FormulaNode& n) {
-    auto sheet = [&] { return n.sheet ? toUtf8(n.sheet->view()) + "!" : std::string(); };
+    auto sheet = [&] { return n.sheet() ? toUtf8(n.sheet()->view()) + "!" : std::string(); };
     switch (n.kind) {
         case NodeKind::Num:
-            return toUtf8(numberText(n.num));
+            return toUtf8(numberText(n.num()));
         case NodeKind::Str:
-            return "\"" + toUtf8(n.str.view()) + "\"";
+            return "\"" + toUtf8(n.str().view()) + "\"";
         case NodeKind::Bool:
             return n.logical ? "TRUE" : "FALSE";
         case NodeKind::Err:
@@ -58,22 +59,22 @@ std::string dump(const FormulaNode& n) {
         case NodeKind::Missing:
             return "_";
         case NodeKind::Ref:
-            return sheet() + toUtf8(refText(n.a));
+            return sheet() + toUtf8(refText(n.a()));
         case NodeKind::Range:
-            return sheet() + toUtf8(refText(n.a, n.b, n.whole));
+            return sheet() + toUtf8(refText(n.a(), n.b(), n.whole));
         case NodeKind::Name:
-            return toUtf8(n.name.view());
+            return toUtf8(n.name());
         case NodeKind::Unary:
-            return std::string("(") + opName(n.op) + " " + dump(n.children[0]) + ")";
+            return std::string("(") + opName(n.op) + " " + dump(n.children()[0]) + ")";
         case NodeKind::Percent:
-            return "(% " + dump(n.children[0]) + ")";
+            return "(% " + dump(n.children()[0]) + ")";
         case NodeKind::Binary:
-            return std::string("(") + opName(n.op) + " " + dump(n.children[0]) + " " +
-                   dump(n.children[1]) + ")";
+            return std::string("(") + opName(n.op) + " " + dump(n.children()[0]) + " " +
+                   dump(n.children()[1]) + ")";
         case NodeKind::Call: {
-            std::string out = toUtf8(n.name.view()) + "(";
-            for (std::size_t i = 0; i < n.children.size(); ++i) {
-                out += (i ? ", " : "") + dump(n.children[i]);
+            std::string out = toUtf8(n.name()) + "(";
+            for (std::size_t i = 0; i < n.children().size(); ++i) {
+                out += (i ? ", " : "") + dump(n.children()[i]);
             }
             return out + ")";
         }
@@ -151,29 +152,36 @@ TEST(Parser, PrecedenceAndShape) {
 TEST(Parser, NodeFields) {
     auto call = parseFormula(u"sum(a1:a3)");
     ASSERT_EQ(call->kind, NodeKind::Call);
-    EXPECT_EQ(call->name.view(), u"SUM");
-    EXPECT_EQ(call->fn, -1);
-    ASSERT_EQ(call->children.size(), 1u);
-    const FormulaNode& range = call->children[0];
+    EXPECT_EQ(call->name(), u"SUM");
+    EXPECT_EQ(call->fn(), FunctionRegistry::instance().find(u"SUM"));
+    EXPECT_GE(call->fn(), 0);
+    ASSERT_EQ(call->children().size(), 1u);
+    const FormulaNode& range = call->children()[0];
     EXPECT_EQ(range.kind, NodeKind::Range);
-    EXPECT_EQ(range.a, (RefEndpoint{0, 0, false, false}));
-    EXPECT_EQ(range.b, (RefEndpoint{2, 0, false, false}));
+    EXPECT_EQ(range.a(), (RefEndpoint{0, 0, false, false}));
+    EXPECT_EQ(range.b(), (RefEndpoint{2, 0, false, false}));
     EXPECT_EQ(range.whole, Whole::None);
-    EXPECT_FALSE(range.sheet.has_value());
+    EXPECT_EQ(range.sheet(), nullptr);
+
+    // An unknown function keeps its name for the #NAME? it evaluates to.
+    auto unknown = parseFormula(u"nosuch(1, 2)");
+    EXPECT_EQ(unknown->fn(), -1);
+    EXPECT_EQ(unknown->name(), u"NOSUCH");
+    EXPECT_EQ(unknown->children().size(), 2u);
 
     auto ref = parseFormula(u"'Bob''s'!$B$2");
     EXPECT_EQ(ref->kind, NodeKind::Ref);
-    EXPECT_EQ(ref->sheet->view(), u"Bob's");
-    EXPECT_EQ(ref->a, (RefEndpoint{1, 1, true, true}));
+    EXPECT_EQ(ref->sheet()->view(), u"Bob's");
+    EXPECT_EQ(ref->a(), (RefEndpoint{1, 1, true, true}));
 
     auto column = parseFormula(u"C:C");
     EXPECT_EQ(column->whole, Whole::Col);
-    EXPECT_EQ(column->b, (RefEndpoint{MaxRows - 1, 2, true, false}));
+    EXPECT_EQ(column->b(), (RefEndpoint{MaxRows - 1, 2, true, false}));
 
     EXPECT_EQ(parseFormula(u"#DIV/0!")->error, ErrorCode::Div0);
-    EXPECT_EQ(parseFormula(u"1e400")->num, INFINITY);
-    EXPECT_EQ(parseFormula(u"1e-400")->num, 0.0);
-    EXPECT_EQ(parseFormula(u"0.1")->num, 0.1);
+    EXPECT_EQ(parseFormula(u"1e400")->num(), INFINITY);
+    EXPECT_EQ(parseFormula(u"1e-400")->num(), 0.0);
+    EXPECT_EQ(parseFormula(u"0.1")->num(), 0.1);
 }
 
 TEST(Parser, Errors) {

@@ -384,9 +384,9 @@ EvalValue positionLazy(const LazyArgs& args, const EvalContext& ctx) {
     if (args.size() == 0) return EvalValue::number((Row ? ctx.row : ctx.col) + 1);
     const FormulaNode& node = args.nodes()[0];
     if (node.kind != NodeKind::Ref && node.kind != NodeKind::Range) return fail(ErrorCode::Value);
-    if (node.sheet && !ctx.wb.sheetByName(node.sheet->view())) return fail(ErrorCode::Ref);
-    const RefEndpoint& b = node.kind == NodeKind::Range ? node.b : node.a;
-    return EvalValue::number((Row ? std::min(node.a.r, b.r) : std::min(node.a.c, b.c)) + 1);
+    if (node.sheet() && !ctx.wb.sheetByName(node.sheet()->view())) return fail(ErrorCode::Ref);
+    const RefEndpoint& b = node.kind == NodeKind::Range ? node.b() : node.a();
+    return EvalValue::number((Row ? std::min(node.a().r, b.r) : std::min(node.a().c, b.c)) + 1);
 }
 
 // clang-format off
