@@ -1,4 +1,4 @@
-// cellora-workloads [--quick] [--only LETTERS] [DIR]
+// cellora-workloads [--quick] [--only LETTERS] [--wide-rows N] [DIR]
 //     Writes each workload as DIR/NAME.xlsx and DIR/NAME.csv, and DIR/manifest.tsv with one line
 //     per workload: letter, name, cells, formulas, description (tab-separated).
 // cellora-workloads agree REFERENCE.csv OTHER.csv
@@ -6,6 +6,7 @@
 //     agree, 1 when they differ, 2 when a file cannot be read.
 
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <exception>
 #include <filesystem>
@@ -28,7 +29,7 @@ void writeFile(const std::filesystem::path& path, const std::string& bytes) {
 
 int usage() {
     std::fprintf(stderr,
-                 "Usage: cellora-workloads [--quick] [--only LETTERS] [DIR]\n"
+                 "Usage: cellora-workloads [--quick] [--only LETTERS] [--wide-rows N] [DIR]\n"
                  "       cellora-workloads agree REFERENCE.csv OTHER.csv\n");
     return 2;
 }
@@ -60,12 +61,12 @@ int agree(const char* reference, const char* other) {
     }
 }
 
-int generate(bool quick, const std::string& only, const std::filesystem::path& dir) {
+int generate(const Size& size, const std::string& only, const std::filesystem::path& dir) {
     std::filesystem::create_directories(dir);
     std::string manifest;
     for (const Workload& w : allWorkloads()) {
         if (!only.empty() && only.find(w.letter) == std::string::npos) continue;
-        SheetBuilder b = w.build(quick);
+        SheetBuilder b = w.build(size);
         const auto cells = b.cellCount(), formulas = b.formulaCount();
         const std::string name(w.name);
         writeFile(dir / (name + ".csv"), b.csv());
@@ -85,15 +86,18 @@ int main(int argc, char** argv) {
     if (argc >= 2 && std::strcmp(argv[1], "agree") == 0) {
         return argc == 4 ? agree(argv[2], argv[3]) : usage();
     }
-    bool quick = false;
+    Size size;
     std::string only;
     std::filesystem::path dir = CELLORA_WORKLOADS_OUT;
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
         if (arg == "--quick") {
-            quick = true;
+            size.quick = true;
         } else if (arg == "--only" && i + 1 < argc) {
             only = argv[++i];
+        } else if (arg == "--wide-rows" && i + 1 < argc) {
+            size.wideRows = std::atoll(argv[++i]);
+            if (size.wideRows <= 0 || size.wideRows > 1000000) return usage();
         } else if (!arg.empty() && arg[0] != '-') {
             dir = arg;
         } else {
@@ -101,7 +105,7 @@ int main(int argc, char** argv) {
         }
     }
     try {
-        return generate(quick, only, dir);
+        return generate(size, only, dir);
     } catch (const std::exception& e) {
         std::fprintf(stderr, "cellora-workloads: %s\n", e.what());
         return 1;

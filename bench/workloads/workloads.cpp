@@ -46,11 +46,11 @@ std::string word(int64_t i) {
 // a: 100,000 rows by 10 columns. Seven of numbers (a row number, integers, amounts with two
 // decimals, fractions with three, signed amounts, large integers, digits) and three of text
 // drawn from 100 place names, 1,000 item names and 10 status words.
-SheetBuilder buildValues(bool quick) {
+SheetBuilder buildValues(const Size& size) {
     static constexpr std::string_view Status[] = {"open",    "closed", "pending",  "shipped",
                                                   "held",    "billed", "returned", "lost",
                                                   "on hold", "draft"};
-    const int64_t rows = quick ? 5000 : 100000;
+    const int64_t rows = size.quick ? 5000 : 100000;
     Random rng(0xA11CE);
     SheetBuilder b;
     for (int64_t r = 0; r < rows; ++r) {
@@ -71,8 +71,8 @@ SheetBuilder buildValues(bool quick) {
 
 // b: 100,000 formulas in C over two columns of numbers: on odd rows arithmetic on the row and
 // the next, on even rows a SUM over a block of two columns and five rows.
-SheetBuilder buildFormulas(bool quick) {
-    const int64_t rows = quick ? 5000 : 100000;
+SheetBuilder buildFormulas(const Size& size) {
+    const int64_t rows = size.quick ? 5000 : 100000;
     Random rng(0xB0B);
     SheetBuilder b;
     for (int64_t r = 1; r <= rows; ++r) {
@@ -90,8 +90,8 @@ SheetBuilder buildFormulas(bool quick) {
 }
 
 // c: a chain of 100,000 cells down A: a number in A1, then each cell its predecessor plus one.
-SheetBuilder buildChain(bool quick) {
-    const int64_t cells = quick ? 5000 : 100000;
+SheetBuilder buildChain(const Size& size) {
+    const int64_t cells = size.quick ? 5000 : 100000;
     SheetBuilder b;
     b.number(0.5);
     b.endRow();
@@ -106,9 +106,9 @@ SheetBuilder buildChain(bool quick) {
 // regions, D an amount, E a digit) and 20,000 formulas in H, each with its own argument in G:
 // 5,000 VLOOKUPs of ids and 5,000 INDEX/MATCHes of codes (about one key in eleven absent, so
 // #N/A), then 10,000 SUMIFS of the amounts of a region whose digit is above 3.
-SheetBuilder buildLookups(bool quick) {
-    const int64_t table = quick ? 5000 : 100000;
-    const int64_t queries = quick ? 1000 : 20000;
+SheetBuilder buildLookups(const Size& size) {
+    const int64_t table = size.quick ? 5000 : 100000;
+    const int64_t queries = size.quick ? 1000 : 20000;
     Random rng(0xD1CE);
     const std::vector<int64_t> ids = rng.permutation(table);
     const std::vector<int64_t> codes = rng.permutation(table);
@@ -151,8 +151,8 @@ SheetBuilder buildLookups(bool quick) {
 // e: 200 columns by 20,000 rows, column c of kind c mod 10: plain amounts, 0.00, #,##0,
 // #,##0.00, 0.00%, the short date (built-in 14), h:mm:ss, repeated words, a currency code and
 // an ISO date code of the workbook's own.
-SheetBuilder buildWide(bool quick) {
-    const int64_t rows = quick ? 1000 : 20000;
+SheetBuilder buildWide(const Size& size) {
+    const int64_t rows = size.wideRows > 0 ? size.wideRows : size.quick ? 1000 : 20000;
     constexpr int Cols = 200;
     Random rng(0xE1DE);
     SheetBuilder b({{2, ""},

@@ -14,6 +14,7 @@
 #include "core/workbook.h"
 #include "io/xlsx_parse_ahead.h"
 #include "io/xml/xml_scanner.h"
+#include "io/zip/zip_reader.h"
 
 namespace cellora {
 
@@ -23,10 +24,20 @@ inline constexpr std::size_t XlsxStreamElementLimit = 40'000'000;
 
 struct XlsxPackage {
     std::map<std::string, std::string> parts;
-    // By exact name, else without a leading "/"; the bytes without a byte-order mark.
+    // Worksheets and shared strings stay compressed until they are scanned, a piece at a time,
+    // so a sheet's XML (about 33 bytes a cell) never sits in memory whole.
+    std::map<std::string, ZipStream> streams;
+    // Parts are found by exact name, else without a leading "/".
+    bool has(std::string_view name) const;
+    // The bytes without a byte-order mark; not for streamed parts.
     const std::string* find(std::string_view name) const;
     std::optional<std::string_view> text(std::string_view name) const;
+    // A scanner over a part that has() found, streamed or held.
+    XmlScanner scan(std::string_view name, std::size_t maxElements) const;
 };
+
+// The parts kept in `streams`: worksheets and the shared strings.
+bool isStreamedXlsxPart(std::string_view name);
 
 // "rrggbb" for each of the twelve theme slots (lt1, dk1, lt2, dk2, accent1..6, hlink,
 // folHlink).

@@ -23,9 +23,8 @@ namespace {
 using Event = XmlScanner::Event;
 
 // Streamed: a part of a million strings should not become a tree of two million nodes.
-std::vector<Text> readSharedStrings(std::string_view xml) {
+std::vector<Text> readSharedStrings(XmlScanner& sc) {
     std::vector<Text> out;
-    XmlScanner sc(xml, XlsxStreamElementLimit);
     std::string buf;
     int siDepth = -1, runDepth = -1, phoneticDepth = -1, textDepth = -1;
     for (;;) {
@@ -93,7 +92,8 @@ void readDefinedNames(Workbook& wb, const XmlNode& workbook) {
 }  // namespace
 
 std::unique_ptr<Workbook> readXlsx(std::string_view bytes) {
-    XlsxPackage package{readZip(bytes)};
+    ZipArchive archive = readZip(bytes, isStreamedXlsxPart);
+    XlsxPackage package{std::move(archive.parts), std::move(archive.streams)};
     const auto workbookText = package.text("xl/workbook.xml");
     if (!workbookText)
         throw std::runtime_error("Not a valid .xlsx file (xl/workbook.xml is missing).");
@@ -103,8 +103,10 @@ std::unique_ptr<Workbook> readXlsx(std::string_view bytes) {
     const ThemeColors theme = readTheme(package);
 
     std::optional<std::vector<Text>> sharedStrings;
-    if (const auto sst = package.text("xl/sharedStrings.xml"))
-        sharedStrings = readSharedStrings(*sst);
+    if (package.has("xl/sharedStrings.xml")) {
+        XmlScanner sc = package.scan("xl/sharedStrings.xml", XlsxStreamElementLimit);
+        sharedStrings = readSharedStrings(sc);
+    }
 
     auto wb = std::make_unique<Workbook>();
     // The new workbook comes with a sheet; the file's first sheet takes it over.
@@ -132,7 +134,7 @@ std::unique_ptr<Workbook> readXlsx(std::string_view bytes) {
                 if (wb->sheetByName(name)) name = wb->uniqueSheetName(sanitizeSheetName(name));
                 sheet = &wb->addSheet(name);
             }
-            if (!path.empty() && package.find(path)) queued.emplace_back(sheet, path);
+            if (!path.empty() && package.has(path)) queued.emplace_back(sheet, path);
         }
     }
 

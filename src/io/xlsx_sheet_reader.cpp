@@ -95,8 +95,7 @@ class WorksheetReader {
     WorksheetReader(const SheetContext& ctx, Sheet& sheet)
         : ctx_(ctx), sheet_(sheet), cells_(sheet.cells) {}
 
-    SheetSections read(std::string_view xml) {
-        XmlScanner sc(xml, XlsxStreamElementLimit);
+    SheetSections read(XmlScanner& sc) {
         SheetSections sections;
         std::vector<Rect> merges;
         for (;;) {
@@ -414,10 +413,10 @@ std::optional<double> parseIsoDate(std::string_view s, bool& hasTime) {
 }
 
 void readWorksheet(const SheetContext& ctx, Sheet& sheet, const std::string& partPath) {
-    const auto xml = ctx.package.text(partPath);
-    if (!xml) return;
+    if (!ctx.package.has(partPath)) return;
     WorksheetReader reader(ctx, sheet);
-    const SheetSections sections = reader.read(*xml);
+    XmlScanner sc = ctx.package.scan(partPath, XlsxStreamElementLimit);
+    const SheetSections sections = reader.read(sc);
     readSheetRecords(ctx, sheet, partPath, sections);
 }
 

@@ -129,6 +129,40 @@ std::optional<BorderEdge> readEdge(const XmlNode* edge, const ThemeColors& theme
 
 }  // namespace
 
+namespace {
+
+template <typename Map>
+auto findPart(const Map& map, std::string_view name) {
+    auto it = map.find(std::string(name));
+    if (it == map.end() && name.starts_with('/')) it = map.find(std::string(name.substr(1)));
+    return it;
+}
+
+// Big enough that refilling costs nothing next to scanning, small next to a large sheet.
+constexpr std::size_t StreamPiece = std::size_t{1} << 20;
+
+}  // namespace
+
+bool isStreamedXlsxPart(std::string_view name) {
+    if (name == "xl/sharedStrings.xml") return true;
+    constexpr std::string_view Folder = "xl/worksheets/";
+    return name.starts_with(Folder) && name.ends_with(".xml") &&
+           name.find('/', Folder.size()) == std::string_view::npos;
+}
+
+bool XlsxPackage::has(std::string_view name) const {
+    return find(name) || findPart(streams, name) != streams.end();
+}
+
+XmlScanner XlsxPackage::scan(std::string_view name, std::size_t maxElements) const {
+    if (auto it = findPart(streams, name); it != streams.end()) {
+        auto reader = std::make_shared<ZipPieceReader>(it->second);
+        return XmlScanner([reader](std::string& buffer) { return reader->read(buffer, StreamPiece); },
+                          maxElements);
+    }
+    return XmlScanner(text(name).value_or(std::string_view()), maxElements);
+}
+
 const std::string* XlsxPackage::find(std::string_view name) const {
     auto it = parts.find(std::string(name));
     if (it == parts.end() && name.starts_with('/')) it = parts.find(std::string(name.substr(1)));

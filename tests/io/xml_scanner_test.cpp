@@ -63,6 +63,60 @@ TEST(XmlScanner, StreamsEventsWithDepth) {
     EXPECT_EQ(sc.next(), E::Eof);
 }
 
+// Every event with what it carries, one per line.
+std::string trace(XmlScanner& sc) {
+    std::string out;
+    for (;;) {
+        switch (sc.next()) {
+            case XmlScanner::Event::Start:
+                out.append("S").append(std::to_string(sc.depth())).append(" ").append(sc.name());
+                for (const XmlAttr& a : sc.attrs()) out.append(" ").append(a.name).append("=").append(a.raw);
+                break;
+            case XmlScanner::Event::End:
+                out.append("E").append(std::to_string(sc.depth())).append(" ").append(sc.name());
+                break;
+            case XmlScanner::Event::Text:
+                out.append("T ");
+                sc.appendText(out);
+                break;
+            case XmlScanner::Event::Eof:
+                return out;
+        }
+        out += "\n";
+    }
+}
+
+// A document that arrives in pieces gives the events of the whole, wherever the pieces break:
+// inside names, attribute values, entities, comments and CDATA, and with a byte-order mark.
+TEST(XmlScanner, PiecesGiveTheEventsOfTheWhole) {
+    const std::string docs[] = {
+        "<?xml version=\"1.0\"?><!-- lead --><x:a x=\"1>2\" y='q'><b/>t&amp;u"
+        "<![CDATA[<raw>&amp;]]><c k=\"v w\">  text &#65;&#x42; </c><!-- mid --></x:a>",
+        "<a><b>1</c>2</a></a></a><d/>",
+        "<a><b>unterminated <!-- comment",
+        "<a><b attr=\"never closed",
+        "just text &lt;",
+        "",
+    };
+    for (const std::string& doc : docs) {
+        XmlScanner whole(doc, 1000);
+        const std::string expected = trace(whole);
+        for (std::size_t piece = 1; piece <= 12; ++piece) {
+            const std::string marked = "\xEF\xBB\xBF" + doc;
+            std::size_t pos = 0;
+            XmlScanner pieces(
+                [&](std::string& buffer) {
+                    if (pos >= marked.size()) return false;
+                    buffer.append(marked, pos, piece);
+                    pos += piece;
+                    return true;
+                },
+                1000);
+            EXPECT_EQ(trace(pieces), expected) << doc << " in pieces of " << piece;
+        }
+    }
+}
+
 TEST(XmlScanner, ElementBudgetStopsHugeParts) {
     std::string many = "<r>";
     for (int i = 0; i < 1000; ++i) many += "<a/>";

@@ -88,6 +88,53 @@ TEST(ZipReader, Failures) {
     EXPECT_EQ(damaged, "invalid block type");
 }
 
+// Read a piece at a time, an entry comes out as readZip gives it whole, at any piece size; a
+// stream that ends early or is damaged fails as the whole read does.
+TEST(ZipReader, PiecesAddUpToTheEntry) {
+    std::string big;
+    for (int i = 0; i < 20000; ++i) big += "<row r=\"" + std::to_string(i) + "\"/>";
+    ZipWriter w;
+    w.add("xl/worksheets/sheet1.xml", big);
+    w.add("xl/workbook.xml", "<workbook/>");
+    const std::string bytes = w.finish();
+    const auto keep = [](std::string_view name) { return name.starts_with("xl/worksheets/"); };
+    const ZipArchive archive = readZip(bytes, keep);
+    EXPECT_EQ(archive.parts.at("xl/workbook.xml"), "<workbook/>");
+    EXPECT_EQ(archive.parts.count("xl/worksheets/sheet1.xml"), 0u);
+    const ZipStream stream = archive.streams.at("xl/worksheets/sheet1.xml");
+    auto readAll = [](const ZipStream& s, std::size_t piece) {
+        ZipPieceReader reader(s);
+        std::string out;
+        while (reader.read(out, piece)) {
+        }
+        return out;
+    };
+    for (std::size_t piece : {std::size_t{1}, std::size_t{7}, std::size_t{4096}, std::size_t{1} << 20})
+        EXPECT_EQ(readAll(stream, piece), big) << piece;
+
+    // A stored entry stops at its declared size, as a whole read does.
+    const std::string stored = buildArchive({{"s", "0123456789", 0, 4}});
+    EXPECT_EQ(readAll(readZip(stored, [](std::string_view) { return true; }).streams.at("s"), 3),
+              "0123");
+
+    auto failure = [&](const ZipStream& s) -> std::string {
+        try {
+            readAll(s, 1000);
+        } catch (const std::runtime_error& e) {
+            return e.what();
+        }
+        return "(no failure)";
+    };
+    ZipStream cut = stream;
+    cut.packed = cut.packed.substr(0, cut.packed.size() / 2);
+    EXPECT_EQ(failure(cut), "unexpected end of compressed data");
+    std::string damagedBytes(stream.packed);
+    damagedBytes[0] = static_cast<char>(0xFF);  // the first deflate block: an invalid type
+    ZipStream damaged = stream;
+    damaged.packed = damagedBytes;
+    EXPECT_EQ(failure(damaged), "invalid block type");
+}
+
 // Random byte changes to a valid archive: each read ends in parts or a message, never a crash.
 TEST(ZipReader, MutatedArchivesNeverCrash) {
     ZipWriter w;

@@ -82,6 +82,28 @@ XmlScanner::XmlScanner(std::string_view doc, std::size_t maxElements)
     attrs_.reserve(8);
 }
 
+XmlScanner::XmlScanner(Source source, std::size_t maxElements)
+    : source_(std::move(source)), budget_(maxElements) {
+    attrs_.reserve(8);
+}
+
+bool XmlScanner::refill() {
+    if (!source_) return false;
+    buffer_.erase(0, pos_);
+    pos_ = 0;
+    const std::size_t before = buffer_.size();
+    bool more = true;
+    while (more && buffer_.size() == before) more = source_(buffer_);
+    // Without a source, what is held is all there is, and the next scan treats it as complete.
+    if (!more) source_ = nullptr;
+    if (!bomChecked_ && (buffer_.size() >= 3 || !source_)) {
+        bomChecked_ = true;
+        if (std::string_view(buffer_).starts_with("\xEF\xBB\xBF")) buffer_.erase(0, 3);
+    }
+    doc_ = buffer_;
+    return true;
+}
+
 const XmlAttr* XmlScanner::attr(std::string_view name) const noexcept {
     for (const XmlAttr& a : attrs_)
         if (a.name == name) return &a;
@@ -100,10 +122,26 @@ XmlScanner::Event XmlScanner::next() {
         --depth_;
         return Event::End;
     }
+    // An incomplete construct at the end of what is held waits for the next piece; with no
+    // piece left it ends the document, as it always has.
+    for (;;) {
+        const Event e = scan();
+        if (e != Event::Eof) return e;
+        if (!refill()) {
+            pos_ = doc_.size();
+            return e;
+        }
+    }
+}
+
+XmlScanner::Event XmlScanner::scan() {
     const std::size_t n = doc_.size();
     while (pos_ < n) {
         if (doc_[pos_] != '<') {
             const void* lt = std::memchr(doc_.data() + pos_, '<', n - pos_);
+            // Text running to the end may go on in the next piece; splitting it there could cut
+            // an entity in two.
+            if (!lt && source_) return Event::Eof;
             const std::size_t end = lt ? static_cast<const char*>(lt) - doc_.data() : n;
             text_ = doc_.substr(pos_, end - pos_);
             cdata_ = false;
@@ -113,27 +151,29 @@ XmlScanner::Event XmlScanner::next() {
         const std::string_view rest = doc_.substr(pos_);
         if (rest.starts_with("<!--")) {
             const std::size_t end = rest.find("-->", 4);
-            if (end == std::string_view::npos) break;
+            if (end == std::string_view::npos) return Event::Eof;
             pos_ += end + 3;
             continue;
         }
         if (rest.starts_with("<![CDATA[")) {
             const std::size_t end = rest.find("]]>", 9);
-            if (end == std::string_view::npos) break;
+            if (end == std::string_view::npos) return Event::Eof;
             text_ = rest.substr(9, end - 9);
             cdata_ = true;
             pos_ += end + 3;
             return Event::Text;
         }
+        // Too short to tell which construct this is: wait for more.
+        if (source_ && rest.size() < 9) return Event::Eof;
         if (rest.starts_with("<?") || rest.starts_with("<!")) {
             const std::size_t end = rest.find('>');
-            if (end == std::string_view::npos) break;
+            if (end == std::string_view::npos) return Event::Eof;
             pos_ += end + 1;
             continue;
         }
         if (rest.starts_with("</")) {
             const std::size_t end = rest.find('>');
-            if (end == std::string_view::npos) break;
+            if (end == std::string_view::npos) return Event::Eof;
             pos_ += end + 1;
             if (depth_ == 0) continue;  // the synthetic root is never closed
             std::string_view tag = rest.substr(2, end - 2);
@@ -156,7 +196,7 @@ XmlScanner::Event XmlScanner::next() {
                 break;
             }
         }
-        if (i >= rest.size()) break;
+        if (i >= rest.size()) return Event::Eof;
         readStartTag(i);
         pos_ += i + 1;
         if (budget_ == 0) throw std::runtime_error(std::string(XmlTooMuchData));
@@ -165,7 +205,6 @@ XmlScanner::Event XmlScanner::next() {
         pendingEnd_ = selfClosing_;
         return Event::Start;
     }
-    pos_ = n;
     return Event::Eof;
 }
 

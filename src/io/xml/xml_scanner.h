@@ -12,6 +12,7 @@
 // fails with a message instead of exhausting memory.
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -38,8 +39,15 @@ class XmlScanner {
   public:
     enum class Event : uint8_t { Start, End, Text, Eof };
 
+    // Appends the next piece of a document to `buffer`; false once nothing is left.
+    using Source = std::function<bool(std::string& buffer)>;
+
     // Throws std::runtime_error(XmlTooMuchData) once more than maxElements start tags are read.
     explicit XmlScanner(std::string_view doc, std::size_t maxElements);
+    // A document that arrives in pieces. Only the construct being read and what follows it are
+    // kept, so every view the scanner hands out (names, attributes, text) lasts until the next
+    // call to next(), not longer. A byte-order mark at the start is skipped.
+    XmlScanner(Source source, std::size_t maxElements);
 
     Event next();
 
@@ -64,8 +72,15 @@ class XmlScanner {
     int depth() const noexcept { return depth_; }
 
   private:
+    // One event from what is held; Eof also when a construct runs past its end.
+    Event scan();
     void readStartTag(std::size_t tagEnd);
+    // Drops what has been read and appends the next piece; false when the source is done.
+    bool refill();
 
+    Source source_;
+    std::string buffer_;  // a pieced document: from the construct being read on
+    bool bomChecked_ = false;
     std::string_view doc_;
     std::size_t pos_ = 0;
     std::size_t budget_;

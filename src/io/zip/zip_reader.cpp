@@ -156,7 +156,8 @@ std::string inflateRaw(std::string_view in, uint64_t size) {
 
 }  // namespace
 
-std::map<std::string, std::string> readZip(std::string_view data) {
+ZipArchive readZip(std::string_view data,
+                   const std::function<bool(std::string_view name)>& keepPacked) {
     const Bytes b{data};
     const std::vector<Entry> entries = readDirectory(b);
     uint64_t total = 0;
@@ -168,7 +169,7 @@ std::map<std::string, std::string> readZip(std::string_view data) {
         if (total > ZipMaxTotalSize)
             throw std::runtime_error("The .xlsx file expands to too much data to open safely.");
     }
-    std::map<std::string, std::string> out;
+    ZipArchive out;
     for (const Entry& e : entries) {
         if (e.method != 0 && e.method != 8)
             throw std::runtime_error("unknown compression type " + std::to_string(e.method));
@@ -177,13 +178,68 @@ std::map<std::string, std::string> readZip(std::string_view data) {
         const uint64_t start = local + 30 + b.u16(local + 26) + b.u16(local + 28);
         b.need(start, e.compressed);
         const std::string_view packed = data.substr(start, e.compressed);
-        if (e.method == 0) {
-            out[e.name] = std::string(packed.substr(0, std::min<uint64_t>(e.size, packed.size())));
+        if (keepPacked && keepPacked(e.name)) {
+            out.streams[e.name] = ZipStream{packed, e.method, e.size};
+        } else if (e.method == 0) {
+            out.parts[e.name] = std::string(packed.substr(0, std::min<uint64_t>(e.size, packed.size())));
         } else {
-            out[e.name] = inflateRaw(packed, e.size);
+            out.parts[e.name] = inflateRaw(packed, e.size);
         }
     }
     return out;
+}
+
+std::map<std::string, std::string> readZip(std::string_view data) {
+    return readZip(data, nullptr).parts;
+}
+
+ZipPieceReader::ZipPieceReader(const ZipStream& stream) : stream_(stream) {
+    if (stream_.method != 8) return;
+    zs_ = std::make_unique<z_stream>();
+    if (inflateInit2(zs_.get(), -15) != Z_OK) {
+        zs_.reset();
+        throw std::runtime_error("cannot start the decompressor");
+    }
+    zs_->next_in = reinterpret_cast<Bytef*>(const_cast<char*>(stream_.packed.data()));
+    // Sizes past 4 GiB never reach here: the guards stop them first.
+    zs_->avail_in = static_cast<uInt>(stream_.packed.size());
+}
+
+ZipPieceReader::~ZipPieceReader() {
+    if (zs_) inflateEnd(zs_.get());
+}
+
+bool ZipPieceReader::read(std::string& out, std::size_t piece) {
+    if (done_ || produced_ >= stream_.size) return false;
+    const std::size_t want =
+        static_cast<std::size_t>(std::min<uint64_t>(piece, stream_.size - produced_));
+    if (stream_.method == 0) {
+        const uint64_t have = std::min<uint64_t>(stream_.size, stream_.packed.size());
+        const std::size_t n = static_cast<std::size_t>(std::min<uint64_t>(want, have - produced_));
+        out.append(stream_.packed.substr(produced_, n));
+        produced_ += n;
+        done_ = n == 0 || produced_ >= have;
+        return n != 0;
+    }
+    const std::size_t before = out.size();
+    out.resize(before + want);
+    zs_->next_out = reinterpret_cast<Bytef*>(out.data() + before);
+    zs_->avail_out = static_cast<uInt>(want);
+    const int rc = inflate(zs_.get(), Z_NO_FLUSH);
+    const std::size_t got = want - zs_->avail_out;
+    out.resize(before + got);
+    produced_ += got;
+    if (rc == Z_DATA_ERROR || rc == Z_NEED_DICT || rc == Z_MEM_ERROR || rc == Z_STREAM_ERROR) {
+        const std::string message = zs_->msg ? zs_->msg : "";
+        throw std::runtime_error(message.empty() ? "invalid compressed data" : message);
+    }
+    if (rc == Z_STREAM_END) {
+        done_ = true;
+    } else if (zs_->avail_out != 0 && zs_->avail_in == 0) {
+        // Room was left and nothing more can come: the entry stops short of its size.
+        throw std::runtime_error("unexpected end of compressed data");
+    }
+    return got != 0;
 }
 
 }  // namespace cellora
