@@ -19,15 +19,35 @@ std::size_t idSlot(uint32_t x, std::size_t mask) noexcept {
 
 }  // namespace
 
-void IdSet::reset() {
-    std::vector<uint32_t>().swap(heap_);
+IdSet::IdSet(IdSet&& other) noexcept : inline_{0, 0} {
+    *this = std::move(other);
+}
+
+IdSet& IdSet::operator=(IdSet&& other) noexcept {
+    if (this == &other) return *this;
+    release();
+    if (other.capacity_ == 0) {
+        inline_[0] = other.inline_[0];
+        inline_[1] = other.inline_[1];
+    } else {
+        heap_ = other.heap_;
+    }
+    size_ = other.size_;
+    capacity_ = other.capacity_;
+    other.inline_[0] = other.inline_[1] = 0;
+    other.size_ = other.capacity_ = 0;
+    return *this;
+}
+
+void IdSet::release() noexcept {
+    if (capacity_ != 0) delete[] heap_;
+    inline_[0] = inline_[1] = 0;
     size_ = 0;
-    used_ = 0;
-    mode_ = Mode::Inline;
+    capacity_ = 0;
 }
 
 void IdSet::tableInsert(uint32_t x) {
-    const std::size_t mask = heap_.size() - 1;
+    const std::size_t mask = capacity_ - 1;
     std::size_t tomb = SIZE_MAX;
     for (std::size_t i = idSlot(x, mask);; i = (i + 1) & mask) {
         if (heap_[i] == x) return;
@@ -36,7 +56,7 @@ void IdSet::tableInsert(uint32_t x) {
             if (tomb != SIZE_MAX) {
                 i = tomb;
             } else {
-                ++used_;
+                ++tableUsed();
             }
             heap_[i] = x;
             ++size_;
@@ -45,76 +65,82 @@ void IdSet::tableInsert(uint32_t x) {
     }
 }
 
-void IdSet::rehash(std::size_t capacity) {
-    std::vector<uint32_t> live;
-    live.reserve(size_);
-    forEach([&](uint32_t x) { live.push_back(x); });
-    heap_.assign(capacity, Empty);
-    mode_ = Mode::Table;
+// From a full list or a table to a table of the given length (a power of two).
+void IdSet::rehash(uint32_t capacity) {
+    uint32_t* old = heap_;
+    const uint32_t oldCapacity = capacity_, count = size_;
+    heap_ = new uint32_t[capacity + 1];
+    std::fill(heap_, heap_ + capacity, Empty);
+    capacity_ = capacity;
     size_ = 0;
-    used_ = 0;
-    for (uint32_t x : live) tableInsert(x);
+    tableUsed() = 0;
+    if (oldCapacity <= ListLimit) {
+        for (uint32_t i = 0; i < count; ++i) tableInsert(old[i]);
+    } else {
+        for (uint32_t i = 0; i < oldCapacity; ++i) {
+            if (old[i] < Tomb) tableInsert(old[i]);
+        }
+    }
+    delete[] old;
+}
+
+void IdSet::growList() {
+    const uint32_t capacity = capacity_ == 0 ? 4 : capacity_ * 2;
+    auto* list = new uint32_t[capacity];
+    const uint32_t* from = capacity_ == 0 ? inline_ : heap_;
+    std::copy(from, from + size_, list);
+    if (capacity_ != 0) delete[] heap_;
+    heap_ = list;
+    capacity_ = capacity;
 }
 
 void IdSet::insert(uint32_t x) {
-    switch (mode_) {
-        case Mode::Inline:
-            for (uint32_t i = 0; i < size_; ++i) {
-                if (inline_[i] == x) return;
-            }
-            if (size_ < InlineCount) {
-                inline_[size_++] = x;
-                return;
-            }
-            heap_.assign(inline_, inline_ + size_);
-            heap_.push_back(x);
-            ++size_;
-            mode_ = Mode::List;
-            return;
-        case Mode::List:
-            if (std::find(heap_.begin(), heap_.end(), x) != heap_.end()) return;
-            heap_.push_back(x);
-            ++size_;
-            if (size_ > ListLimit) rehash(std::bit_ceil(std::size_t{size_} * 4));
-            return;
-        case Mode::Table:
-            if ((used_ + 1) * 2 > heap_.size()) {
-                rehash(std::size_t{size_ + 1} * 4 > heap_.size() ? heap_.size() * 2 : heap_.size());
-            }
-            tableInsert(x);
-            return;
+    if (capacity_ > ListLimit) {
+        if ((tableUsed() + 1) * 2 > capacity_) {
+            rehash((size_ + 1) * 4 > capacity_ ? capacity_ * 2 : capacity_);
+        }
+        tableInsert(x);
+        return;
     }
+    const uint32_t* items = capacity_ == 0 ? inline_ : heap_;
+    if (std::find(items, items + size_, x) != items + size_) return;
+    if (capacity_ == 0 && size_ < InlineCount) {
+        inline_[size_++] = x;
+        return;
+    }
+    if (size_ == ListLimit) {
+        static_assert(std::has_single_bit(ListLimit * 4), "a table's length is a power of two");
+        rehash(ListLimit * 4);
+        tableInsert(x);
+        return;
+    }
+    if (size_ == capacity_ || capacity_ == 0) growList();
+    heap_[size_++] = x;
 }
 
 void IdSet::erase(uint32_t x) {
-    switch (mode_) {
-        case Mode::Inline:
-            for (uint32_t i = 0; i < size_; ++i) {
-                if (inline_[i] == x) {
-                    inline_[i] = inline_[--size_];
-                    return;
-                }
+    if (capacity_ > ListLimit) {
+        const std::size_t mask = capacity_ - 1;
+        for (std::size_t i = idSlot(x, mask);; i = (i + 1) & mask) {
+            if (heap_[i] == x) {
+                heap_[i] = Tomb;
+                if (--size_ == 0) release();
+                return;
             }
-            return;
-        case Mode::List: {
-            auto it = std::find(heap_.begin(), heap_.end(), x);
-            if (it == heap_.end()) return;
-            *it = heap_.back();
-            heap_.pop_back();
-            if (--size_ == 0) reset();
-            return;
+            if (heap_[i] == Empty) return;
         }
-        case Mode::Table: {
-            const std::size_t mask = heap_.size() - 1;
-            for (std::size_t i = idSlot(x, mask);; i = (i + 1) & mask) {
-                if (heap_[i] == x) {
-                    heap_[i] = Tomb;
-                    if (--size_ == 0) reset();
-                    return;
-                }
-                if (heap_[i] == Empty) return;
-            }
-        }
+    }
+    uint32_t* items = capacity_ == 0 ? inline_ : heap_;
+    uint32_t* it = std::find(items, items + size_, x);
+    if (it == items + size_) return;
+    *it = items[--size_];
+    if (capacity_ != 0 && size_ <= InlineCount) {
+        // Back inline: a set that shrank to one or two ids holds no memory.
+        uint32_t* list = heap_;
+        inline_[0] = size_ > 0 ? list[0] : 0;
+        inline_[1] = size_ > 1 ? list[1] : 0;
+        delete[] list;
+        capacity_ = 0;
     }
 }
 
@@ -122,7 +148,6 @@ namespace {
 
 constexpr int MaxNameDepth = 8;
 constexpr int64_t DenseBlockLimit = 2048;
-constexpr uint32_t GroupBit = 0x80000000u;
 enum : uint8_t { Unvisited = 0, InProgress = 1, Done = 2 };
 
 struct Collected {
@@ -161,6 +186,12 @@ void collectRefs(const FormulaNode& node, Collected& out) {
             return;
         default: return;
     }
+}
+
+// Where a cell falls when a sheet's cells are sorted by column, then row.
+int64_t columnMajor(GlobalKey g) noexcept {
+    const CellKey k = cellOfGlobal(g);
+    return int64_t{colOfKey(k)} * MaxRows + rowOfKey(k);
 }
 
 int64_t blockHash(const RangeDep& b) noexcept {
@@ -232,50 +263,65 @@ void DependencyGraph::registerCell(const Sheet& sheet, GlobalKey g, const CellRe
     }
 
     if (found.isVolatile) volatile_.insert(slot);
-    const auto ptsBegin = static_cast<uint32_t>(ptsArena_.size());
-    const auto rngsBegin = static_cast<uint32_t>(rngsArena_.size());
+    const auto begin = static_cast<uint32_t>(reads_.size());
+    std::vector<uint32_t> blocks;
     for (const auto& ref : found.refs) {
         const Sheet* target = ref.sheet ? wb_.sheetByName(ref.sheet->view()) : &sheet;
         if (!target) continue;
         if (ref.r1 == ref.r2 && ref.c1 == ref.c2) {
             const GlobalKey p = globalKeyOf(target->id, cellKeyOf(ref.r1, ref.c1));
-            ptsArena_.push_back(p);
-            addPointReader(p, slot);
+            reads_.push_back(p);
+            if (!rebuilding_) addPointReader(p, slot);
             continue;
         }
         const uint32_t group = addReader(RangeDep{target->id, ref.r1, ref.c1, ref.r2, ref.c2}, slot);
-        if (std::find(rngsArena_.begin() + rngsBegin, rngsArena_.end(), group) == rngsArena_.end()) {
-            rngsArena_.push_back(group);
-        }
+        if (std::find(blocks.begin(), blocks.end(), group) == blocks.end()) blocks.push_back(group);
     }
+    // Blocks after single cells: the order in which an ordering visits what a formula reads.
+    for (uint32_t group : blocks) reads_.push_back(~int64_t{group});
     DepsEntry& entry = entries_[slot];
-    entry.ptsBegin = ptsBegin;
-    entry.ptsCount = static_cast<uint32_t>(ptsArena_.size()) - ptsBegin;
-    entry.rngsBegin = rngsBegin;
-    entry.rngsCount = static_cast<uint32_t>(rngsArena_.size()) - rngsBegin;
+    entry.readsBegin = begin;
+    entry.readsCount = static_cast<uint32_t>(reads_.size()) - begin;
 }
 
 void DependencyGraph::addPointReader(GlobalKey p, uint32_t slot) {
-    uint32_t set = pointIndex_.find(p);
-    if (set == KeyIndex::None) {
-        if (freePointSets_.empty()) {
-            set = static_cast<uint32_t>(pointReaders_.size());
-            pointReaders_.emplace_back();
-        } else {
-            set = freePointSets_.back();
-            freePointSets_.pop_back();
-        }
-        pointIndex_.insert(p, set);
+    uint32_t& entry = pointIndex_.findOrInsert(p, OneReader | slot);
+    if (entry == (OneReader | slot)) return;  // just inserted, or this formula read it before
+    if (!(entry & OneReader)) {
+        pointReaders_[entry].insert(slot);
+        return;
     }
+    const uint32_t first = entry & ~OneReader;
+    uint32_t set;
+    if (freePointSets_.empty()) {
+        set = static_cast<uint32_t>(pointReaders_.size());
+        pointReaders_.emplace_back();
+    } else {
+        set = freePointSets_.back();
+        freePointSets_.pop_back();
+    }
+    pointReaders_[set].insert(first);
     pointReaders_[set].insert(slot);
+    entry = set;
 }
 
 void DependencyGraph::dropPointReader(GlobalKey p, uint32_t slot) {
-    const uint32_t set = pointIndex_.find(p);
-    if (set == KeyIndex::None) return;
-    pointReaders_[set].erase(slot);
-    if (!pointReaders_[set].empty()) return;
-    pointIndex_.erase(p);
+    uint32_t* entry = pointIndex_.value(p);
+    if (!entry) return;
+    if (*entry & OneReader) {
+        if ((*entry & ~OneReader) == slot) pointIndex_.erase(p);
+        return;
+    }
+    const uint32_t set = *entry;
+    IdSet& readers = pointReaders_[set];
+    readers.erase(slot);
+    if (readers.size() > 1) return;
+    if (readers.empty()) {
+        pointIndex_.erase(p);
+    } else {
+        readers.forEach([&](uint32_t last) { *entry = OneReader | last; });
+    }
+    readers = IdSet{};
     freePointSets_.push_back(set);
 }
 
@@ -292,8 +338,7 @@ uint32_t DependencyGraph::addReader(const RangeDep& block, uint32_t slot) {
     }
     uint32_t id;
     if (freeGroups_.empty()) {
-        id = static_cast<uint32_t>(groups_.size());
-        groups_.emplace_back();
+        id = groups_.add();
     } else {
         id = freeGroups_.back();
         freeGroups_.pop_back();
@@ -306,7 +351,6 @@ uint32_t DependencyGraph::addReader(const RangeDep& block, uint32_t slot) {
     RangeGroup& group = groups_[id];
     group = RangeGroup{};
     group.block = block;
-    group.hashKey = h;
     if (!isTall(block)) {
         for (int32_t band = block.r1 >> 6; band <= block.r2 >> 6; ++band) {
             rangeBuckets_[bucketKey(block.sheet, band)].insert(id);
@@ -347,12 +391,16 @@ void DependencyGraph::dropReader(uint32_t id, uint32_t slot) {
         }
         if (tall.wide.empty() && tall.byColumn.empty()) tallRanges_.erase(it);
     }
-    const uint32_t head = groupIndex_.find(group.hashKey);
-    if (head == id) {
-        groupIndex_.erase(group.hashKey);
-        if (group.nextSameHash != None) groupIndex_.insert(group.hashKey, group.nextSameHash);
+    const int64_t h = blockHash(block);
+    uint32_t* head = groupIndex_.value(h);
+    if (*head == id) {
+        if (group.nextSameHash == None) {
+            groupIndex_.erase(h);
+        } else {
+            *head = group.nextSameHash;
+        }
     } else {
-        for (uint32_t i = head; i != None; i = groups_[i].nextSameHash) {
+        for (uint32_t i = *head; i != None; i = groups_[i].nextSameHash) {
             if (groups_[i].nextSameHash == id) {
                 groups_[i].nextSameHash = group.nextSameHash;
                 break;
@@ -369,35 +417,32 @@ void DependencyGraph::unregisterCell(GlobalKey g) {
     structureChanged();
     DepsEntry& entry = entries_[slot];
     volatile_.erase(slot);
-    for (uint32_t i = 0; i < entry.ptsCount; ++i) dropPointReader(ptsArena_[entry.ptsBegin + i], slot);
-    for (uint32_t i = 0; i < entry.rngsCount; ++i) dropReader(rngsArena_[entry.rngsBegin + i], slot);
-    arenaGarbage_ += entry.ptsCount + entry.rngsCount;
+    for (uint32_t i = entry.readsBegin; i < entry.readsBegin + entry.readsCount; ++i) {
+        if (reads_[i] >= 0) {
+            dropPointReader(reads_[i], slot);
+        } else {
+            dropReader(static_cast<uint32_t>(~reads_[i]), slot);
+        }
+    }
+    readsGarbage_ += entry.readsCount;
     entry = DepsEntry{};
     depsIndex_.erase(g);
     freeEntries_.push_back(slot);
-    if (arenaGarbage_ > 4096 && arenaGarbage_ * 2 > ptsArena_.size() + rngsArena_.size()) {
-        compactArenas();
-    }
+    if (readsGarbage_ > 4096 && readsGarbage_ * 2 > reads_.size()) compactReads();
 }
 
-void DependencyGraph::compactArenas() {
-    std::vector<GlobalKey> pts;
-    std::vector<uint32_t> rngs;
-    pts.reserve(ptsArena_.size());
-    rngs.reserve(rngsArena_.size());
+void DependencyGraph::compactReads() {
+    std::vector<int64_t> reads;
+    reads.reserve(reads_.size() - readsGarbage_);
     for (DepsEntry& e : entries_) {
         if (e.key < 0) continue;
-        const auto p = static_cast<uint32_t>(pts.size());
-        pts.insert(pts.end(), ptsArena_.begin() + e.ptsBegin, ptsArena_.begin() + e.ptsBegin + e.ptsCount);
-        e.ptsBegin = p;
-        const auto r = static_cast<uint32_t>(rngs.size());
-        rngs.insert(rngs.end(), rngsArena_.begin() + e.rngsBegin,
-                    rngsArena_.begin() + e.rngsBegin + e.rngsCount);
-        e.rngsBegin = r;
+        const auto begin = static_cast<uint32_t>(reads.size());
+        reads.insert(reads.end(), reads_.begin() + e.readsBegin,
+                     reads_.begin() + e.readsBegin + e.readsCount);
+        e.readsBegin = begin;
     }
-    ptsArena_.swap(pts);
-    rngsArena_.swap(rngs);
-    arenaGarbage_ = 0;
+    reads_.swap(reads);
+    readsGarbage_ = 0;
 }
 
 void DependencyGraph::rebuild() {
@@ -412,10 +457,9 @@ void DependencyGraph::rebuild() {
     entries_.clear();
     entries_.reserve(formulas);
     freeEntries_.clear();
-    ptsArena_.clear();
-    rngsArena_.clear();
-    arenaGarbage_ = 0;
-    pointIndex_.reset(formulas);
+    reads_.clear();
+    readsGarbage_ = 0;
+    pointIndex_.clear();
     pointReaders_.clear();
     freePointSets_.clear();
     groupIndex_.clear();
@@ -425,16 +469,37 @@ void DependencyGraph::rebuild() {
     tallRanges_.clear();
     volatile_ = IdSet{};
     plan_ = Plan{};
+    rebuilding_ = true;
     for (const Sheet* sheet : wb_.sheets()) {
         sheet->cells.forEach([&](int32_t r, int32_t c, const CellRecord& rec) {
             if (rec.hasFormula()) registerCell(*sheet, globalKeyOf(sheet->id, cellKeyOf(r, c)), rec);
         });
     }
+    rebuilding_ = false;
+    // The readers of single cells go in once their count is known, so the index never grows
+    // (growing holds the old table and the new at once).
+    std::size_t points = 0;
+    for (int64_t read : reads_) points += read >= 0;
+    pointIndex_.reset(points);
+    for (uint32_t slot = 0; slot < entries_.size(); ++slot) {
+        const DepsEntry& entry = entries_[slot];
+        for (uint32_t i = entry.readsBegin; i < entry.readsBegin + entry.readsCount; ++i) {
+            if (reads_[i] >= 0) addPointReader(reads_[i], slot);
+        }
+    }
+    // Many formulas reading the same cells leave it mostly empty.
+    pointIndex_.shrinkToFit();
 }
 
 template <typename Fn>
 void DependencyGraph::forEachPointReader(GlobalKey g, Fn&& fn) const {
-    if (const uint32_t set = pointIndex_.find(g); set != KeyIndex::None) pointReaders_[set].forEach(fn);
+    const uint32_t entry = pointIndex_.find(g);
+    if (entry == KeyIndex::None) return;
+    if (entry & OneReader) {
+        fn(entry & ~OneReader);
+    } else {
+        pointReaders_[entry].forEach(fn);
+    }
 }
 
 template <typename Fn>
@@ -467,89 +532,88 @@ void DependencyGraph::dependentsOf(GlobalKey g, const std::function<void(GlobalK
 // ---------------------------------------------------------------------------------------------
 // Ordering
 
-bool DependencyGraph::nextRunInBlock(const SortedCells& cells, const RangeDep& d, int32_t& col,
-                                     uint32_t& begin, uint32_t& end) {
-    auto from = cells.begin() + begin;
+bool DependencyGraph::nextRunInBlock(const Walk& walk, const SortedCells& cells, const RangeDep& d,
+                                     int32_t& col, uint32_t& begin, uint32_t& end) const {
+    auto position = [&](uint32_t i) { return columnMajor(keyOf(walk, cells[i])); };
+    // The first position from lo whose cell lies after x (or at x, when `after` is false).
+    auto bound = [&](uint32_t lo, int64_t x, bool after) {
+        uint32_t hi = cells.size();
+        while (lo < hi) {
+            const uint32_t mid = lo + (hi - lo) / 2;
+            const int64_t at = position(mid);
+            if (after ? at <= x : at < x) {
+                lo = mid + 1;
+            } else {
+                hi = mid;
+            }
+        }
+        return lo;
+    };
+    uint32_t from = begin;
     while (col <= d.c2) {
         const int64_t first = int64_t{col} * MaxRows + d.r1, last = int64_t{col} * MaxRows + d.r2;
-        auto lo = std::lower_bound(from, cells.end(), std::pair<int64_t, uint32_t>{first, 0});
-        if (lo == cells.end()) break;
-        if (lo->first <= last) {
-            auto hi = std::upper_bound(lo, cells.end(), std::pair<int64_t, uint32_t>{last, None});
-            begin = static_cast<uint32_t>(lo - cells.begin());
-            end = static_cast<uint32_t>(hi - cells.begin());
+        const uint32_t lo = bound(from, first, false);
+        if (lo == cells.size()) break;
+        const int64_t at = position(lo);
+        if (at <= last) {
+            begin = lo;
+            end = bound(lo, last, true);
             ++col;
             return true;
         }
         // Jump straight to the next column that has cells of the walk.
-        col = std::max(col + 1, static_cast<int32_t>(lo->first / MaxRows));
+        col = std::max(col + 1, static_cast<int32_t>(at / MaxRows));
         from = lo;
     }
     col = d.c2 + 1;
     return false;
 }
 
-void DependencyGraph::sortWalk(Walk& walk) {
+void DependencyGraph::sortWalk(Walk& walk) const {
     if (walk.sorted) return;
     walk.bySheet.clear();
-    for (uint32_t node = 0; node < walk.keys.size(); ++node) {
-        const GlobalKey g = walk.keys[node];
-        const CellKey ck = cellOfGlobal(g);
-        // Column-major order lets one binary search find a column's run of rows.
-        walk.bySheet[sheetOfGlobal(g)].push_back({int64_t{colOfKey(ck)} * MaxRows + rowOfKey(ck), node});
+    for (uint32_t node = 0; node < walk.count; ++node) {
+        walk.bySheet[sheetOfGlobal(keyOf(walk, node))].nodes.push_back(node);
     }
-    for (auto& [id, keys] : walk.bySheet) std::sort(keys.begin(), keys.end());
+    // Column-major order lets one binary search find a column's run of rows.
+    for (auto& [id, cells] : walk.bySheet) {
+        std::vector<uint32_t>& nodes = cells.nodes;
+        std::sort(nodes.begin(), nodes.end(), [&](uint32_t a, uint32_t b) {
+            return columnMajor(keyOf(walk, a)) < columnMajor(keyOf(walk, b));
+        });
+    }
     walk.sorted = true;
 }
 
-void DependencyGraph::linkWalk(Walk& walk, const std::vector<uint32_t>& nodeOfSlot) {
-    if (++walkSerial_ == 0) {
-        for (RangeGroup& group : groups_) group.walk = 0;
-        walkSerial_ = 1;
-    }
-    const uint32_t serial = walkSerial_;
-    const auto n = static_cast<uint32_t>(walk.keys.size());
-    walk.precStart.assign(n + 1, 0);
-    walk.prec.clear();
-    for (uint32_t node = 0; node < n; ++node) {
-        walk.precStart[node] = static_cast<uint32_t>(walk.prec.size());
-        const uint32_t slot = walk.slots[node];
-        if (slot == None) continue;
-        const DepsEntry& entry = entries_[slot];
-        for (uint32_t i = 0; i < entry.ptsCount; ++i) {
-            const uint32_t s = depsIndex_.find(ptsArena_[entry.ptsBegin + i]);
-            if (s == KeyIndex::None || s >= nodeOfSlot.size()) continue;
-            if (const uint32_t m = nodeOfSlot[s]; m != None) walk.prec.push_back(m);
-        }
-        for (uint32_t i = 0; i < entry.rngsCount; ++i) {
-            const uint32_t id = rngsArena_[entry.rngsBegin + i];
-            RangeGroup& group = groups_[id];
-            if (group.walk != serial) {
-                // Whether any cell of the walk lies in the block, once for all its readers.
-                sortWalk(walk);
-                group.walk = serial;
-                group.hasMembers = false;
-                if (auto it = walk.bySheet.find(group.block.sheet); it != walk.bySheet.end()) {
-                    int32_t col = group.block.c1;
-                    uint32_t begin = 0, end = 0;
-                    group.hasMembers = nextRunInBlock(it->second, group.block, col, begin, end);
-                }
-            }
-            if (group.hasMembers) walk.prec.push_back(GroupBit | id);
+bool DependencyGraph::blockHasCells(Walk& walk, uint32_t id) {
+    RangeGroup& group = groups_[id];
+    if (group.walk != walkSerial_) {
+        sortWalk(walk);
+        group.walk = walkSerial_;
+        group.hasMembers = false;
+        if (auto it = walk.bySheet.find(group.block.sheet); it != walk.bySheet.end()) {
+            int32_t col = group.block.c1;
+            uint32_t begin = 0, end = 0;
+            group.hasMembers = nextRunInBlock(walk, it->second, group.block, col, begin, end);
         }
     }
-    walk.precStart[n] = static_cast<uint32_t>(walk.prec.size());
+    return group.hasMembers;
 }
 
-void DependencyGraph::orderWalk(Walk& walk) const {
-    const auto n = static_cast<uint32_t>(walk.keys.size());
+void DependencyGraph::orderWalk(Walk& walk, const std::vector<uint32_t>& nodeOfSlot) {
+    if (++walkSerial_ == 0) {
+        for (uint32_t id = 0; id < groups_.size(); ++id) groups_[id].walk = 0;
+        walkSerial_ = 1;
+    }
+    const uint32_t n = walk.count;
     std::vector<uint8_t> state(n, Unvisited);
     walk.circular.assign(n, 0);
     walk.order.clear();
     walk.order.reserve(n);
 
-    // A node's frame walks its precedent list; a block's frame, pushed above the node that reads
-    // the block, walks the block's cells of the walk column by column.
+    // A node's frame walks what its formula reads, straight from the index: single cells first,
+    // then blocks. A block's frame, pushed above the node that reads the block, walks the
+    // block's cells of the walk column by column.
     // A block of at most DenseBlockLimit cells is visited row by row, as a lookup of each of
     // its cells would find them; its cells wait in `rows`, popped with the frame.
     struct Frame {
@@ -566,8 +630,9 @@ void DependencyGraph::orderWalk(Walk& walk) const {
     std::vector<uint32_t> rows;
     auto push = [&](uint32_t node) {
         state[node] = InProgress;
-        stack.push_back(
-            Frame{node, walk.precStart[node], walk.precStart[node + 1], nullptr, nullptr, 0});
+        const uint32_t slot = slotOf(walk, node);
+        const uint32_t reads = slot == None ? 0 : entries_[slot].readsCount;
+        stack.push_back(Frame{node, 0, reads, nullptr, nullptr, 0});
     };
     auto pushBlock = [&](const RangeDep& block) {
         const SortedCells& cells = walk.bySheet.find(block.sheet)->second;
@@ -579,13 +644,13 @@ void DependencyGraph::orderWalk(Walk& walk) const {
         const auto begin = static_cast<uint32_t>(rows.size());
         int32_t col = block.c1;
         uint32_t from = 0, to = 0;
-        while (nextRunInBlock(cells, block, col, from, to)) {
-            for (uint32_t i = from; i < to; ++i) rows.push_back(cells[i].second);
+        while (nextRunInBlock(walk, cells, block, col, from, to)) {
+            for (uint32_t i = from; i < to; ++i) rows.push_back(cells[i]);
             from = to;
         }
         // One sheet: key order is row order.
         std::sort(rows.begin() + begin, rows.end(),
-                  [&](uint32_t a, uint32_t b) { return walk.keys[a] < walk.keys[b]; });
+                  [&](uint32_t a, uint32_t b) { return keyOf(walk, a) < keyOf(walk, b); });
         stack.push_back(
             Frame{None, begin, static_cast<uint32_t>(rows.size()), nullptr, nullptr, 0, begin});
     };
@@ -603,12 +668,17 @@ void DependencyGraph::orderWalk(Walk& walk) const {
                     walk.order.push_back(node);
                     continue;
                 }
-                const uint32_t ref = walk.prec[top.next++];
-                if (ref & GroupBit) {
-                    pushBlock(groups_[ref & ~GroupBit].block);  // linked only when it has cells
+                const DepsEntry& entry = entries_[slotOf(walk, top.node)];
+                const uint32_t i = top.next++;
+                const int64_t read = reads_[entry.readsBegin + i];
+                if (read < 0) {
+                    const auto id = static_cast<uint32_t>(~read);
+                    if (blockHasCells(walk, id)) pushBlock(groups_[id].block);
                     continue;
                 }
-                p = ref;
+                const uint32_t s = depsIndex_.find(read);
+                p = nodeOf(walk, nodeOfSlot, s);
+                if (p == None) continue;
             } else if (!top.block) {
                 if (top.next == top.end) {
                     rows.resize(top.rowsBegin);
@@ -618,11 +688,11 @@ void DependencyGraph::orderWalk(Walk& walk) const {
                 p = rows[top.next++];
             } else {
                 if (top.next == top.end &&
-                    !nextRunInBlock(*top.cells, *top.block, top.col, top.next, top.end)) {
+                    !nextRunInBlock(walk, *top.cells, *top.block, top.col, top.next, top.end)) {
                     stack.pop_back();
                     continue;
                 }
-                p = (*top.cells)[top.next++].second;
+                p = (*top.cells)[top.next++];
             }
             if (state[p] == Unvisited) {
                 push(p);
@@ -658,34 +728,52 @@ bool DependencyGraph::planUsable() const {
 }
 
 void DependencyGraph::buildPlan() {
+    plan_ = Plan{};
     Plan& plan = plan_;
     Walk& walk = plan.walk;
-    walk.keys.clear();
-    walk.slots.clear();
-    walk.bySheet.clear();
+    walk.slotsAreNodes = true;
+    uint32_t& n = walk.count;
     // Sheets in tab order, each column by column: the order of a full pass, and each sheet's
-    // run is already sorted for the block searches.
+    // run of nodes is already sorted for the block searches.
     for (const Sheet* sheet : wb_.sheets()) {
-        auto& sorted = walk.bySheet[sheet->id];
+        const uint32_t first = n;
         sheet->cells.forEach([&](int32_t r, int32_t c, const CellRecord& rec) {
             if (!rec.hasFormula()) return;
             const GlobalKey g = globalKeyOf(sheet->id, cellKeyOf(r, c));
-            const auto node = static_cast<uint32_t>(walk.keys.size());
+            if (walk.slotsAreNodes) {
+                if (n < entries_.size() && entries_[n].key == g) {
+                    ++n;
+                    return;
+                }
+                // The first formula out of slot order: from here on, nodes are listed.
+                walk.slotsAreNodes = false;
+                walk.keys.reserve(formulaCount());
+                walk.slots.reserve(formulaCount());
+                for (uint32_t node = 0; node < n; ++node) {
+                    walk.keys.push_back(entries_[node].key);
+                    walk.slots.push_back(node);
+                }
+            }
             walk.keys.push_back(g);
             walk.slots.push_back(depsIndex_.find(g));
-            sorted.push_back({int64_t{c} * MaxRows + r, node});
+            ++n;
         });
+        SortedCells& sorted = walk.bySheet[sheet->id];
+        sorted.first = first;
+        sorted.count = n - first;
     }
     walk.sorted = true;
-    const auto n = static_cast<uint32_t>(walk.keys.size());
-    plan.nodeOfSlot.assign(entries_.size(), None);
-    for (uint32_t node = 0; node < n; ++node) {
-        if (walk.slots[node] != None) plan.nodeOfSlot[walk.slots[node]] = node;
+    if (!walk.slotsAreNodes) {
+        plan.nodeOfSlot.assign(entries_.size(), None);
+        for (uint32_t node = 0; node < n; ++node) {
+            if (walk.slots[node] != None) plan.nodeOfSlot[walk.slots[node]] = node;
+        }
     }
-    linkWalk(walk, plan.nodeOfSlot);
-    orderWalk(walk);
-    plan.rank.resize(n);
-    for (uint32_t i = 0; i < n; ++i) plan.rank[walk.order[i]] = i;
+    orderWalk(walk, plan.nodeOfSlot);
+    // A full pass needs only the order: what the ordering used goes before evaluation starts.
+    walk.slots = {};
+    walk.bySheet = {};
+    walk.sorted = false;
     plan.acyclic = std::find(walk.circular.begin(), walk.circular.end(), 1) == walk.circular.end();
     plan.readersBuilt = false;
     plan.valid = true;
@@ -695,35 +783,36 @@ void DependencyGraph::buildPlan() {
 
 void DependencyGraph::buildReaders() {
     const Walk& walk = plan_.walk;
-    const auto n = static_cast<uint32_t>(walk.keys.size());
+    const uint32_t n = walk.count;
+    plan_.rank.resize(n);
+    for (uint32_t i = 0; i < n; ++i) plan_.rank[walk.order[i]] = i;
     // Single-cell references only: the readers of a block are found through the block index.
     std::vector<uint32_t>& start = plan_.readStart;
+    std::vector<uint32_t>& readers = plan_.readers;
     start.assign(n + 1, 0);
-    for (uint32_t ref : walk.prec) {
-        if (!(ref & GroupBit)) ++start[ref + 1];
-    }
-    for (uint32_t i = 0; i < n; ++i) start[i + 1] += start[i];
-    plan_.readers.resize(start[n]);
-    std::vector<uint32_t> next(start.begin(), start.end() - 1);
+    readers.clear();
     for (uint32_t node = 0; node < n; ++node) {
-        for (uint32_t i = walk.precStart[node]; i < walk.precStart[node + 1]; ++i) {
-            const uint32_t ref = walk.prec[i];
-            if (!(ref & GroupBit)) plan_.readers[next[ref]++] = node;
-        }
+        start[node] = static_cast<uint32_t>(readers.size());
+        forEachPointReader(keyOf(walk, node), [&](uint32_t slot) {
+            const uint32_t m = nodeOf(walk, plan_.nodeOfSlot, slot);
+            if (m != None) readers.push_back(m);
+        });
     }
+    start[n] = static_cast<uint32_t>(readers.size());
+    readers.shrink_to_fit();
     plan_.readersBuilt = true;
 }
 
 void DependencyGraph::evaluateNodes(const Walk& walk, const std::vector<uint32_t>& nodes) {
     wb_.bumpCalcGeneration();
     lastSheet_ = nullptr;
-    for (uint32_t node : nodes) evalFormulaCell(walk.keys[node], walk.circular[node] != 0);
+    for (uint32_t node : nodes) evalFormulaCell(keyOf(walk, node), walk.circular[node] != 0);
 }
 
 bool DependencyGraph::recalcWithPlan(const std::vector<GlobalKey>& changed) {
     if (!plan_.readersBuilt) buildReaders();
     const Walk& walk = plan_.walk;
-    const auto n = static_cast<uint32_t>(walk.keys.size());
+    const uint32_t n = walk.count;
     dirtyBits_.assign((n + 63) / 64, 0);
     std::vector<uint32_t> queue;
     bool outside = false;
@@ -736,7 +825,7 @@ bool DependencyGraph::recalcWithPlan(const std::vector<GlobalKey>& changed) {
         queue.push_back(node);
     };
     auto markSlot = [&](uint32_t slot) {
-        const uint32_t node = slot < plan_.nodeOfSlot.size() ? plan_.nodeOfSlot[slot] : None;
+        const uint32_t node = nodeOf(plan_.walk, plan_.nodeOfSlot, slot);
         if (node == None) {
             outside = true;
         } else {
@@ -757,7 +846,7 @@ bool DependencyGraph::recalcWithPlan(const std::vector<GlobalKey>& changed) {
         for (uint32_t k = plan_.readStart[node]; k < plan_.readStart[node + 1]; ++k) {
             markNode(plan_.readers[k]);
         }
-        forEachBlockReader(walk.keys[node], markSlot);
+        forEachBlockReader(keyOf(walk, node), markSlot);
     }
     if (outside) return false;
     // The marked positions in rising order are the plan's order restricted to the dirty cells.
@@ -818,6 +907,7 @@ void DependencyGraph::recalcAll() {
 
 void DependencyGraph::evalDirty(const std::vector<GlobalKey>& dirty) {
     Walk walk;
+    walk.count = static_cast<uint32_t>(dirty.size());
     walk.keys = dirty;
     walk.slots.resize(dirty.size());
     scratchNodeOfSlot_.resize(entries_.size(), None);
@@ -826,11 +916,10 @@ void DependencyGraph::evalDirty(const std::vector<GlobalKey>& dirty) {
         walk.slots[node] = slot;
         if (slot != KeyIndex::None) scratchNodeOfSlot_[slot] = node;
     }
-    linkWalk(walk, scratchNodeOfSlot_);
+    orderWalk(walk, scratchNodeOfSlot_);
     for (uint32_t slot : walk.slots) {
         if (slot != KeyIndex::None) scratchNodeOfSlot_[slot] = None;
     }
-    orderWalk(walk);
     evaluateNodes(walk, walk.order);
 }
 

@@ -7,8 +7,8 @@
 //
 // Formulas are known inside by dense slot numbers, so reader sets, visit marks and orderings are
 // plain arrays rather than maps keyed by cell. A full recalculation orders every formula once
-// and keeps that order (the plan) with its precedent and reader lists; later edits of constants
-// mark their dependents in the plan and evaluate them in its order, without ordering again. Any
+// and keeps that order (the plan); later edits of constants mark their dependents in the plan,
+// through reader lists built for the first of them, and evaluate them in its order. Any
 // change to the set of formulas or to what they read drops the plan; until the next full pass,
 // an edit orders just the cells it makes dirty. Where the workbook holds a cycle, edits always
 // order their own dirty cells, since which cells of a cycle are marked depends on that walk.
@@ -39,43 +39,54 @@ struct RangeDep {
     }
 };
 
-// A set of small ids (formula slots, block numbers). Up to two live inline, a few more in a
-// list, and a large set in an open-addressing table: the common reader set allocates nothing,
-// and removal from a large one never turns quadratic.
+// A set of small ids (formula slots, block numbers) in 16 bytes. Up to two live inline, a few
+// more in a list, and a large set in an open-addressing table: the common reader set allocates
+// nothing, and removal from a large one never turns quadratic.
 class IdSet {
 public:
+    IdSet() noexcept : inline_{0, 0} {}
+    IdSet(IdSet&& other) noexcept;
+    IdSet& operator=(IdSet&& other) noexcept;
+    IdSet(const IdSet&) = delete;
+    IdSet& operator=(const IdSet&) = delete;
+    ~IdSet() { release(); }
+
     void insert(uint32_t x);
     void erase(uint32_t x);
     bool empty() const noexcept { return size_ == 0; }
     uint32_t size() const noexcept { return size_; }
     template <typename Fn>
     void forEach(Fn&& fn) const {
-        if (mode_ == Mode::Inline) {
+        if (capacity_ == 0) {
             for (uint32_t i = 0; i < size_; ++i) fn(inline_[i]);
-        } else if (mode_ == Mode::List) {
-            for (uint32_t x : heap_) fn(x);
+        } else if (capacity_ <= ListLimit) {
+            for (uint32_t i = 0; i < size_; ++i) fn(heap_[i]);
         } else {
-            for (uint32_t x : heap_) {
-                if (x < Tomb) fn(x);
+            for (uint32_t i = 0; i < capacity_; ++i) {
+                if (heap_[i] < Tomb) fn(heap_[i]);
             }
         }
     }
 
 private:
-    enum class Mode : uint8_t { Inline, List, Table };
     static constexpr uint32_t InlineCount = 2;
-    static constexpr uint32_t ListLimit = 32;
+    static constexpr uint32_t ListLimit = 64;
     static constexpr uint32_t Empty = UINT32_MAX;
     static constexpr uint32_t Tomb = UINT32_MAX - 1;
-    void rehash(std::size_t capacity);
+    void release() noexcept;
+    // A table keeps its count of used slots (live ids and tombstones) just past its end.
+    uint32_t& tableUsed() noexcept { return heap_[capacity_]; }
+    void rehash(uint32_t capacity);
     void tableInsert(uint32_t x);
-    void reset();
+    void growList();
 
-    std::vector<uint32_t> heap_;  // the list, or the table
-    uint32_t inline_[InlineCount] = {};
+    union {
+        uint32_t inline_[InlineCount];
+        uint32_t* heap_;  // the list, or the table
+    };
     uint32_t size_ = 0;
-    uint32_t used_ = 0;  // table slots holding a live id or a tombstone
-    Mode mode_ = Mode::Inline;
+    // 0 while inline; up to ListLimit the list's room; beyond it the table's length.
+    uint32_t capacity_ = 0;
 };
 
 class DependencyGraph {
@@ -106,9 +117,8 @@ private:
 
     struct RangeGroup {
         RangeDep block;
-        IdSet readers;              // formula slots
-        int64_t hashKey = 0;        // its entry in groupIndex_
-        uint32_t nextSameHash = None;
+        uint32_t nextSameHash = None;  // the next group whose block has the same hash
+        IdSet readers;                 // formula slots
         // Whether cells of the current ordering lie in the block, found once for all readers.
         uint32_t walk = 0;
         bool hasMembers = false;
@@ -120,22 +130,61 @@ private:
     };
     static constexpr int32_t WideColumns = 64;
 
-    // What one formula reads, as runs of the shared arenas.
+    // What one formula reads, as a run of reads_.
     struct DepsEntry {
         GlobalKey key = -1;  // -1 while the slot is free
-        uint32_t ptsBegin = 0, ptsCount = 0;
-        uint32_t rngsBegin = 0, rngsCount = 0;
+        uint32_t readsBegin = 0, readsCount = 0;
+    };
+    // Groups in fixed chunks: the store grows without copying what it holds, and without room
+    // it does not use.
+    class GroupStore {
+    public:
+        RangeGroup& operator[](uint32_t i) noexcept { return chunks_[i >> ChunkBits][i & Mask]; }
+        const RangeGroup& operator[](uint32_t i) const noexcept {
+            return chunks_[i >> ChunkBits][i & Mask];
+        }
+        uint32_t size() const noexcept { return size_; }
+        // A fresh group at the end; returns its number.
+        uint32_t add() {
+            if ((size_ >> ChunkBits) == chunks_.size()) {
+                chunks_.push_back(std::make_unique<RangeGroup[]>(Mask + 1));
+            }
+            return size_++;
+        }
+        void clear() noexcept {
+            chunks_.clear();
+            size_ = 0;
+        }
+
+    private:
+        static constexpr uint32_t ChunkBits = 8, Mask = (1u << ChunkBits) - 1;
+        std::vector<std::unique_ptr<RangeGroup[]>> chunks_;
+        uint32_t size_ = 0;
     };
 
-    // (column × MaxRows + row, node), rising.
-    using SortedCells = std::vector<std::pair<int64_t, uint32_t>>;
+    // Nodes of one sheet by column, then row: listed, or (list empty) the run of `count` nodes
+    // from `first`, as a full pass numbers them.
+    struct SortedCells {
+        std::vector<uint32_t> nodes;
+        uint32_t first = 0, count = 0;
+        uint32_t size() const noexcept {
+            return nodes.empty() ? count : static_cast<uint32_t>(nodes.size());
+        }
+        uint32_t operator[](uint32_t i) const noexcept {
+            return nodes.empty() ? first + i : nodes[i];
+        }
+    };
 
     // An ordering of formula cells: the cells ("nodes"), what each reads among them, and the
     // order of evaluation with the cells found on a cycle.
     struct Walk {
-        std::vector<GlobalKey> keys;    // node → cell
-        std::vector<uint32_t> slots;    // node → slot; None for a formula not in the index
-        std::vector<uint32_t> precStart, prec;  // node → the nodes it reads
+        uint32_t count = 0;           // nodes
+        std::vector<GlobalKey> keys;  // node → cell
+        std::vector<uint32_t> slots;  // node → slot; None for a formula not in the index
+        // The formulas of the index taken in slot order (as after a rebuild): each node is its
+        // slot and its cell is the slot's, so keys, slots and a map from slots to nodes are
+        // left empty.
+        bool slotsAreNodes = false;
         std::vector<uint32_t> order;    // every node after the nodes it reads
         std::vector<uint8_t> circular;  // node → on a cycle
         // Per sheet, the nodes sorted by column then row, to find those inside a block.
@@ -148,8 +197,9 @@ private:
         uint64_t epoch = 0;
         std::vector<Sheet*> sheets;
         Walk walk;
-        std::vector<uint32_t> nodeOfSlot;  // slot → node, None outside the plan
-        std::vector<uint32_t> rank;        // node → position in walk.order
+        std::vector<uint32_t> nodeOfSlot;  // slot → node, None outside the plan; see slotsAreNodes
+        // Built for the first edit that goes through the plan, as a full pass needs neither.
+        std::vector<uint32_t> rank;                // node → position in walk.order
         std::vector<uint32_t> readStart, readers;  // node → the nodes that read it
         bool readersBuilt = false;
         bool acyclic = false;  // no cell was found on a cycle
@@ -164,7 +214,7 @@ private:
     void dropReader(uint32_t group, uint32_t slot);
     void addPointReader(GlobalKey p, uint32_t slot);
     void dropPointReader(GlobalKey p, uint32_t slot);
-    void compactArenas();
+    void compactReads();
     void structureChanged() noexcept { ++epoch_; }
 
     // Visit the slot of every formula that reads cell g directly, or through a block.
@@ -173,15 +223,28 @@ private:
     template <typename Fn>
     void forEachBlockReader(GlobalKey g, Fn&& fn) const;
 
-    // Fills walk.prec for every node, with nodeOfSlot mapping slots to the walk's nodes.
-    void linkWalk(Walk& walk, const std::vector<uint32_t>& nodeOfSlot);
-    static void sortWalk(Walk& walk);
+    void sortWalk(Walk& walk) const;
+    // Whether cells of the walk lie in the block of group `id`, found once per ordering for
+    // all the block's readers.
+    bool blockHasCells(Walk& walk, uint32_t id);
     // The next column run of cells inside block d, searching from column `col` and position
     // `begin`; sets [begin, end) and moves col past the run. False when none is left.
-    static bool nextRunInBlock(const SortedCells& cells, const RangeDep& d, int32_t& col,
-                               uint32_t& begin, uint32_t& end);
-    // Orders the nodes from walk.prec, starting from each node in the order listed.
-    void orderWalk(Walk& walk) const;
+    bool nextRunInBlock(const Walk& walk, const SortedCells& cells, const RangeDep& d, int32_t& col,
+                        uint32_t& begin, uint32_t& end) const;
+    // Orders the nodes by what their formulas read, starting from each node in the order
+    // listed; nodeOfSlot maps the slots of the walk's formulas to its nodes.
+    void orderWalk(Walk& walk, const std::vector<uint32_t>& nodeOfSlot);
+    GlobalKey keyOf(const Walk& walk, uint32_t node) const noexcept {
+        return walk.slotsAreNodes ? entries_[node].key : walk.keys[node];
+    }
+    static uint32_t slotOf(const Walk& walk, uint32_t node) noexcept {
+        return walk.slotsAreNodes ? node : walk.slots[node];
+    }
+    static uint32_t nodeOf(const Walk& walk, const std::vector<uint32_t>& nodeOfSlot,
+                           uint32_t slot) noexcept {
+        if (walk.slotsAreNodes) return slot < walk.count ? slot : None;
+        return slot < nodeOfSlot.size() ? nodeOfSlot[slot] : None;
+    }
     void evaluateNodes(const Walk& walk, const std::vector<uint32_t>& nodes);
     bool planUsable() const;
     void buildPlan();
@@ -197,18 +260,22 @@ private:
     KeyIndex depsIndex_;
     std::vector<DepsEntry> entries_;
     std::vector<uint32_t> freeEntries_;
-    std::vector<GlobalKey> ptsArena_;
-    std::vector<uint32_t> rngsArena_;
-    std::size_t arenaGarbage_ = 0;
+    // What formulas read, one run per formula: the keys of the single cells it reads, then the
+    // complement (~id, negative) of each group whose block it reads.
+    std::vector<int64_t> reads_;
+    std::size_t readsGarbage_ = 0;
 
-    // Readers of single cells: the cell's key to a set in pointReaders_.
+    // Readers of single cells: the cell's key to its one reader's slot tagged with OneReader,
+    // or to a set in pointReaders_ when two or more formulas read it.
+    static constexpr uint32_t OneReader = 0x80000000u;
     KeyIndex pointIndex_;
+    bool rebuilding_ = false;  // registerCell leaves pointIndex_ to the end of rebuild()
     std::vector<IdSet> pointReaders_;
     std::vector<uint32_t> freePointSets_;
 
     // Distinct blocks: a hash of the block to the first group with that hash.
     KeyIndex groupIndex_;
-    std::vector<RangeGroup> groups_;
+    GroupStore groups_;
     std::vector<uint32_t> freeGroups_;
     std::unordered_map<int64_t, IdSet> rangeBuckets_;
     std::unordered_map<int32_t, TallIndex> tallRanges_;

@@ -1,5 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <random>
+#include <set>
+#include <string>
+#include <vector>
+
 #include "formula/dependency_graph.h"
 #include "tests/formula/eval_harness.h"
 
@@ -234,4 +240,90 @@ TEST(Recalc, LargeEditsAfterAFormulaChange) {
         EXPECT_EQ(b.wb.getValue(b.s, N - 1, 0), Value::number(head + N - 1));
         EXPECT_EQ(b.at(u"B1"), Value::number(2 * (head + N - 1)));
     }
+}
+
+// A cell read by one formula keeps that reader in the index entry itself; readers that come
+// and go must leave exactly the remaining ones notified, whichever of them goes first.
+TEST(Recalc, ReadersOfOneCellComeAndGo) {
+    Book b;
+    b.formula(u"B1", u"A1+1");
+    b.formula(u"C1", u"A1*2");   // a second reader
+    b.formula(u"D1", u"A1+A1");  // a third, reading the cell twice
+    b.set(u"A1", Value::number(1));
+    EXPECT_EQ(b.at(u"B1"), Value::number(2));
+    EXPECT_EQ(b.at(u"C1"), Value::number(2));
+    EXPECT_EQ(b.at(u"D1"), Value::number(2));
+
+    b.set(u"B1", Value::number(0));  // the first reader leaves
+    b.set(u"D1", Value::number(0));  // and the third: C1 is the only one left
+    b.set(u"A1", Value::number(5));
+    EXPECT_EQ(b.at(u"C1"), Value::number(10));
+
+    b.set(u"C1", Value::number(0));  // no reader left
+    b.formula(u"D1", u"A1-1");       // one again
+    b.set(u"A1", Value::number(9));
+    EXPECT_EQ(b.at(u"D1"), Value::number(8));
+    EXPECT_EQ(b.at(u"B1"), Value::number(0));
+    EXPECT_EQ(b.at(u"C1"), Value::number(0));
+
+    // Many readers, found again by a rebuild of the index, then all but the last of them gone.
+    constexpr int N = 200;
+    for (int r = 1; r < N; ++r) {
+        b.wb.putRaw(b.s, cellKeyOf(r, 4),
+                    CellRecord::ofFormula(u"A1*" + asciiToU16(std::to_string(r))));
+    }
+    b.formula(u"F1", u"A1+A1");
+    b.wb.rebuildDeps();
+    b.wb.recalcAll();
+    b.set(u"A1", Value::number(2));
+    EXPECT_EQ(b.wb.getValue(b.s, N - 1, 4), Value::number(2 * (N - 1)));
+    EXPECT_EQ(b.at(u"D1"), Value::number(1));
+    EXPECT_EQ(b.at(u"F1"), Value::number(4));
+    b.set(u"F1", Value::number(0));
+    for (int r = 1; r < N - 1; ++r) b.wb.setValue(b.s, r, 4, Value::number(0));
+    b.set(u"D1", Value::number(0));
+    b.set(u"A1", Value::number(3));
+    EXPECT_EQ(b.wb.getValue(b.s, N - 1, 4), Value::number(3 * (N - 1)));
+    EXPECT_EQ(b.wb.getValue(b.s, 1, 4), Value::number(0));
+}
+
+// A set of ids lives inline, then in a list, then in a table, and shrinks back as ids leave;
+// each step is checked against a reference set, duplicates and absent ids included.
+TEST(IdSet, AgreesWithAReferenceSetAsItGrowsAndShrinks) {
+    IdSet set;
+    std::set<uint32_t> model;
+    std::mt19937 rng(11);
+    auto contents = [&] {
+        std::vector<uint32_t> ids;
+        set.forEach([&](uint32_t x) { ids.push_back(x); });
+        std::sort(ids.begin(), ids.end());
+        return ids;
+    };
+    for (uint32_t target : {2u, 3u, 1u, 64u, 65u, 300u, 40u, 2u, 0u, 120u, 0u}) {
+        const uint32_t range = 2 * std::max(target, 4u);
+        for (int step = 0; step < 600 || model.size() != target; ++step) {
+            uint32_t x = rng() % range;
+            if (model.size() < target || (model.size() == target && rng() % 2)) {
+                set.insert(x);
+                model.insert(x);
+            } else {
+                // Half the time an id the set holds, else one it most likely does not.
+                if (!model.empty() && rng() % 2) {
+                    x = *std::next(model.begin(), rng() % model.size());
+                }
+                set.erase(x);
+                model.erase(x);
+            }
+            ASSERT_EQ(set.size(), model.size()) << "target " << target << ", step " << step;
+            if (step % 5 == 0) {
+                ASSERT_EQ(contents(), std::vector<uint32_t>(model.begin(), model.end()))
+                    << "target " << target << ", step " << step;
+            }
+        }
+        EXPECT_EQ(contents(), std::vector<uint32_t>(model.begin(), model.end())) << target;
+        IdSet moved = std::move(set);
+        EXPECT_EQ(moved.size(), model.size());
+        set = std::move(moved);
+    }
+    EXPECT_TRUE(set.empty());
 }
