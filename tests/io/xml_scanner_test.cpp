@@ -90,7 +90,7 @@ std::string trace(XmlScanner& sc) {
 // inside names, attribute values, entities, comments and CDATA, and with a byte-order mark.
 TEST(XmlScanner, PiecesGiveTheEventsOfTheWhole) {
     const std::string docs[] = {
-        "<?xml version=\"1.0\"?><!-- lead --><x:a x=\"1>2\" y='q'><b/>t&amp;u"
+        "<?xml version=\"1.0\"?><!-- opening --><x:a x=\"1>2\" y='q'><b/>t&amp;u"
         "<![CDATA[<raw>&amp;]]><c k=\"v w\">  text &#65;&#x42; </c><!-- mid --></x:a>",
         "<a><b>1</c>2</a></a></a><d/>",
         "<a><b>unterminated <!-- comment",
