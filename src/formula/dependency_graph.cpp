@@ -216,15 +216,24 @@ DependencyGraph::~DependencyGraph() = default;
 // ---------------------------------------------------------------------------------------------
 // The index
 
-uint32_t DependencyGraph::takeSlot(GlobalKey g) {
-    uint32_t slot;
-    if (freeEntries_.empty()) {
-        slot = static_cast<uint32_t>(entries_.size());
-        entries_.emplace_back();
-    } else {
-        slot = freeEntries_.back();
-        freeEntries_.pop_back();
+namespace {
+
+// A place in `items`: one given back earlier when there is one, else a new one at the end.
+template <typename T>
+uint32_t takeFreePlace(std::vector<T>& items, std::vector<uint32_t>& freed) {
+    if (freed.empty()) {
+        items.emplace_back();
+        return static_cast<uint32_t>(items.size() - 1);
     }
+    const uint32_t place = freed.back();
+    freed.pop_back();
+    return place;
+}
+
+}  // namespace
+
+uint32_t DependencyGraph::takeSlot(GlobalKey g) {
+    const uint32_t slot = takeFreePlace(entries_, freeEntries_);
     entries_[slot] = DepsEntry{g};
     depsIndex_.insert(g, slot);
     return slot;
@@ -292,14 +301,7 @@ void DependencyGraph::addPointReader(GlobalKey p, uint32_t slot) {
         return;
     }
     const uint32_t first = entry & ~OneReader;
-    uint32_t set;
-    if (freePointSets_.empty()) {
-        set = static_cast<uint32_t>(pointReaders_.size());
-        pointReaders_.emplace_back();
-    } else {
-        set = freePointSets_.back();
-        freePointSets_.pop_back();
-    }
+    const uint32_t set = takeFreePlace(pointReaders_, freePointSets_);
     pointReaders_[set].insert(first);
     pointReaders_[set].insert(slot);
     entry = set;
