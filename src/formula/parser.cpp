@@ -85,7 +85,8 @@ class FormulaTreeBuilder {
             out.childCount_ = d.count;
             for (uint32_t c = d.first; c != None; c = pool_[c].next) source[placed++] = c;
         }
-        return FormulaAst(std::move(block), &block[0]);
+        const FormulaNode* rootNode = &block[0];
+        return FormulaAst(std::move(block), rootNode);
     }
 
   private:

@@ -127,10 +127,6 @@ std::optional<BorderEdge> readEdge(const XmlNode* edge, const ThemeColors& theme
     return BorderEdge{model, resolveColor(edge->child("color"), theme).value_or(u"#000000")};
 }
 
-}  // namespace
-
-namespace {
-
 template <typename Map>
 auto findPart(const Map& map, std::string_view name) {
     auto it = map.find(std::string(name));
@@ -164,8 +160,7 @@ XmlScanner XlsxPackage::scan(std::string_view name, std::size_t maxElements) con
 }
 
 const std::string* XlsxPackage::find(std::string_view name) const {
-    auto it = parts.find(std::string(name));
-    if (it == parts.end() && name.starts_with('/')) it = parts.find(std::string(name.substr(1)));
+    const auto it = findPart(parts, name);
     return it == parts.end() ? nullptr : &it->second;
 }
 
