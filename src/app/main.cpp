@@ -6,7 +6,7 @@
 #include <chrono>
 
 #include "app/first_frame.h"
-#include "app/main_window.h"
+#include "shell/main_window.h"
 #include "app/startup.h"
 #include "host/host.h"
 

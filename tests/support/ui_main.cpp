@@ -3,9 +3,14 @@
 #include <QApplication>
 #include <gtest/gtest.h>
 
+#include "app/startup.h"
+
 int main(int argc, char** argv) {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
+    // The icons and the Carlito faces live in the resources, as in the program.
+    cellora::setApplicationIdentity();
+    cellora::loadBundledFonts();
     ::testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();
 }

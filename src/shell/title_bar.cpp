@@ -1,4 +1,4 @@
-#include "app/title_bar.h"
+#include "shell/title_bar.h"
 
 #include <QApplication>
 #include <QHBoxLayout>

@@ -1,4 +1,4 @@
-#include "app/main_window.h"
+#include "shell/main_window.h"
 
 #include <QEvent>
 #include <QMouseEvent>
@@ -8,7 +8,7 @@
 #include <algorithm>
 #include <exception>
 
-#include "app/title_bar.h"
+#include "shell/title_bar.h"
 #include "grid/grid_widget.h"
 #include "host/host.h"
 #include "io/file_formats.h"

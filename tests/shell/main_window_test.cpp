@@ -1,4 +1,4 @@
-#include "app/main_window.h"
+#include "shell/main_window.h"
 
 #include <gtest/gtest.h>
 
@@ -8,7 +8,7 @@
 #include <QWindow>
 
 #include "app/startup.h"
-#include "app/title_bar.h"
+#include "shell/title_bar.h"
 #include "grid/grid_widget.h"
 #include "host/host.h"
 #include "io/file_formats.h"

@@ -1,0 +1,89 @@
+#pragma once
+// The dialog frame, the message box and the one-line prompt. Dialogs are drawn inside the window
+// that owns them: a modal one on a backdrop that covers the window (black at 30%), centred 70
+// pixels from the top; a modeless one at the right without a backdrop. Only the topmost dialog
+// handles keys: Escape closes it, Enter presses its primary button (not from a multi-line field,
+// a button or a drop-down list).
+//
+// showMessage and showPrompt wait for the answer in a local event loop and return it. Tests and
+// automation answer them without showing anything through setDialogResponder.
+
+#include <QString>
+#include <QStringList>
+#include <QWidget>
+#include <functional>
+#include <optional>
+#include <vector>
+
+namespace cellora {
+
+struct DialogButton {
+    QString label;
+    bool primary = false;
+    // Runs when the button is pressed; returning true keeps the dialog open. A throw shows
+    // "Something went wrong." with the message, and the dialog stays open. Absent: just close.
+    std::function<bool()> onClick;
+};
+
+struct DialogOptions {
+    QString title;
+    QWidget* content = nullptr;  // owned by the dialog from here on
+    std::vector<DialogButton> buttons;  // empty: one primary "OK"
+    int width = 0;  // at least 300
+    bool modeless = false;
+    std::function<void()> onClose;  // runs once, when the dialog is gone
+};
+
+class Dialog : public QWidget {
+    Q_OBJECT
+  public:
+    const QString& title() const noexcept;
+    // Presses the button with this label as a click would; false when there is none.
+    bool press(const QString& label);
+    // Closes the dialog once: removed, onClose run, focus returned to where it was.
+    void closeDialog();
+    bool isModeless() const noexcept;
+    QWidget* content() const noexcept;
+
+  protected:
+    explicit Dialog(QWidget* parent);
+    friend class DialogHost;
+};
+
+// Opens a dialog in `window` (closing every open menu first) and returns it; it deletes itself
+// when closed.
+Dialog* showDialog(QWidget* window, DialogOptions options);
+// Message box 380 pixels wide; gives the label of the pressed button, the last label when closed
+// any other way (Escape, the close button). Buttons default to {"OK"}; the first is primary.
+QString showMessage(QWidget* window, const QString& title, const QString& text,
+                    const QStringList& buttons = {});
+// One-line prompt 360 pixels wide with "OK" and "Cancel". OK calls `validate` with the text; a
+// message it returns is shown in the error line and the prompt stays. Gives the accepted text, or
+// nothing when cancelled or closed.
+std::optional<QString> showPrompt(
+    QWidget* window, const QString& title, const QString& label, const QString& start,
+    const std::function<std::optional<QString>(const QString&)>& validate = {});
+
+// The dialogs open in a window, topmost last.
+std::vector<Dialog*> openDialogs(const QWidget* window);
+// Whether a modal dialog is open: the controller ignores shortcuts then.
+bool modalOpen(const QWidget* window);
+
+// Automatic answers. While a responder is installed, every message box, prompt and dialog asks
+// it first. For a message box it gives the label to answer (nothing: show the box as usual); for
+// a prompt the text to accept (an empty optional inside: cancel) ; for a dialog built with
+// showDialog the label of the button to press once it is open, or "" to close it with Escape.
+struct DialogRequest {
+    enum class Kind { Message, Prompt, Dialog } kind;
+    QString title;
+    QString text;         // the message, or the prompt's label
+    QStringList buttons;  // the labels offered
+};
+struct DialogAnswer {
+    QString label;   // button to press (Message, Dialog); "" closes the dialog
+    std::optional<QString> text;  // the prompt's text; nothing cancels
+};
+using DialogResponder = std::function<std::optional<DialogAnswer>(const DialogRequest&)>;
+void setDialogResponder(DialogResponder responder);
+
+}  // namespace cellora
