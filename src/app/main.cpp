@@ -1,14 +1,15 @@
-// The desktop program: one frameless window over the grid, and the file named on the command
-// line opened in it.
+// The desktop program: the controller and its window, and the file named on the command line
+// opened in it.
 
 #include <QApplication>
-#include <QMessageBox>
+#include <QTimer>
 #include <chrono>
 
 #include "app/first_frame.h"
-#include "shell/main_window.h"
 #include "app/startup.h"
 #include "host/host.h"
+#include "shell/app.h"
+#include "shell/main_window.h"
 
 int main(int argc, char** argv) {
     using namespace cellora;
@@ -20,25 +21,22 @@ int main(int argc, char** argv) {
     QStringList arguments;
     for (int i = 0; i < argc; ++i) arguments << QString::fromLocal8Bit(argv[i]);
     int qtArgc = 1;
-    QApplication app(qtArgc, argv);
+    QApplication application(qtArgc, argv);
     setApplicationIdentity();
     loadBundledFonts();
     QApplication::setWindowIcon(applicationIcon());
 
     const Host host(arguments);
-    MainWindow window;
+    App app(host);
+    MainWindow& window = app.window();
     window.centre();
     FirstFrameProbe::fromEnvironment(window, started);
     window.show();
 
+    // The command-line file opens once the window is on the screen, so that a failure's message
+    // has a window to sit in.
     if (const auto file = host.cli_file()) {
-        const QString failure = window.openPath(host, *file);
-        if (!failure.isEmpty()) {
-            auto* box = new QMessageBox(QMessageBox::Warning, QStringLiteral("Cellora"), failure,
-                                        QMessageBox::Ok, &window);
-            box->setAttribute(Qt::WA_DeleteOnClose);
-            box->open();
-        }
+        QTimer::singleShot(0, &app, [&app, path = *file] { app.openPath(path); });
     }
     return QApplication::exec();
 }

@@ -12,16 +12,16 @@
 
 namespace cellora {
 
-GridWidget::GridWidget(QWidget* parent) : QWidget(parent), grid_(std::make_unique<Grid>()) {
+GridWidget::GridWidget(QWidget* parent)
+    : QWidget(parent), grid_(std::make_unique<Grid>()), vbar_(*grid_, true), hbar_(*grid_, false) {
     setFocusPolicy(Qt::StrongFocus);
     setAttribute(Qt::WA_OpaquePaintEvent);
     setMouseTracking(true);
     // Repaints are requested, never done on the spot: QWidget::update merges them into one frame.
-    grid_->onInvalidate = [this] { update(); };
+    grid_->onInvalidate = [this] { repaint(); };
     grid_->onSelectionChanged = [this] { emit selectionChanged(); };
     grid_->onViewChanged = [this] { emit viewChanged(); };
-    grid_->resize(std::max(1, width() - BarSize), std::max(1, height() - BarSize),
-                  devicePixelRatioF());
+    resizeGrid();
 }
 
 GridWidget::~GridWidget() {
@@ -29,10 +29,12 @@ GridWidget::~GridWidget() {
     grid_->onInvalidate = nullptr;
     grid_->onSelectionChanged = nullptr;
     grid_->onViewChanged = nullptr;
+    delete hbarWidget_;
 }
 
 void GridWidget::setWorkbook(Workbook* wb, Sheet* sheet) {
-    drag_.reset();
+    vbar_.release();
+    hbar_.release();
     grid_->setWorkbook(wb);
     grid_->setSheet(wb ? sheet : nullptr);
 }
@@ -41,23 +43,45 @@ Grid& GridWidget::grid() {
     return *grid_;
 }
 
+void GridWidget::setServices(GridServices* services) {
+    services_ = services;
+}
+
+ScrollBarWidget* GridWidget::takeHorizontalBar() {
+    if (!hbarWidget_) {
+        hbarWidget_ = new ScrollBarWidget(*grid_, false);
+        ownHorizontalBar_ = false;
+        resizeGrid();
+    }
+    return hbarWidget_;
+}
+
+void GridWidget::repaint() {
+    update();
+    if (hbarWidget_) hbarWidget_->update();
+}
+
+void GridWidget::resizeGrid() {
+    const int below = ownHorizontalBar_ ? BarSize : 0;
+    grid_->resize(std::max(1, width() - BarSize), std::max(1, height() - below),
+                  devicePixelRatioF());
+}
+
 QRectF GridWidget::verticalBar() const {
     return QRectF(grid_->W(), 0, BarSize, grid_->H());
 }
 QRectF GridWidget::horizontalBar() const {
+    if (!ownHorizontalBar_) return {};
     return QRectF(0, grid_->H(), grid_->W(), BarSize);
 }
 
 QRectF GridWidget::verticalThumb() const {
-    const QRectF bar = verticalBar();
-    const ScrollbarState s = grid_->scrollbar(true, bar.height());
-    return QRectF(bar.left() + 3, bar.top() + s.pos + 1, bar.width() - 6, s.thumb);
+    return vbar_.thumb(verticalBar());
 }
 
 QRectF GridWidget::horizontalThumb() const {
-    const QRectF bar = horizontalBar();
-    const ScrollbarState s = grid_->scrollbar(false, bar.width());
-    return QRectF(bar.left() + s.pos + 1, bar.top() + 3, s.thumb, bar.height() - 6);
+    if (!ownHorizontalBar_) return {};
+    return hbar_.thumb(horizontalBar());
 }
 
 void GridWidget::paintEvent(QPaintEvent*) {
@@ -67,23 +91,15 @@ void GridWidget::paintEvent(QPaintEvent*) {
 }
 
 void GridWidget::drawScrollbars(QPainter& p) {
-    const GridTheme& theme = grid_->theme();
     p.setClipping(false);
-    p.fillRect(verticalBar(), theme.track);
-    p.fillRect(horizontalBar(), theme.track);
-    p.fillRect(QRectF(grid_->W(), grid_->H(), BarSize, BarSize), theme.track);
-    if (!grid_->sheet()) return;
-    p.setRenderHint(QPainter::Antialiasing, true);
-    p.setPen(Qt::NoPen);
-    p.setBrush(hoverThumb_ == 1 || (drag_ && drag_->vertical) ? theme.thumbHover : theme.thumb);
-    p.drawRoundedRect(verticalThumb(), 4, 4);
-    p.setBrush(hoverThumb_ == 2 || (drag_ && !drag_->vertical) ? theme.thumbHover : theme.thumb);
-    p.drawRoundedRect(horizontalThumb(), 4, 4);
+    vbar_.paint(p, verticalBar());
+    if (!ownHorizontalBar_) return;
+    hbar_.paint(p, horizontalBar());
+    p.fillRect(QRectF(grid_->W(), grid_->H(), BarSize, BarSize), grid_->theme().track);
 }
 
 void GridWidget::resizeEvent(QResizeEvent*) {
-    grid_->resize(std::max(1, width() - BarSize), std::max(1, height() - BarSize),
-                  devicePixelRatioF());
+    resizeGrid();
 }
 
 void GridWidget::wheelEvent(QWheelEvent* event) {
@@ -142,40 +158,12 @@ void GridWidget::keyPressEvent(QKeyEvent* event) {
     event->accept();
 }
 
-bool GridWidget::pressScrollbar(bool vertical, const QPointF& pos) {
-    const QRectF bar = vertical ? verticalBar() : horizontalBar();
-    if (!bar.contains(pos) || !grid_->sheet()) return false;
-    const QRectF thumb = vertical ? verticalThumb() : horizontalThumb();
-    const double along = vertical ? pos.y() : pos.x();
-    const double thumbStart = vertical ? thumb.top() : thumb.left();
-    const double thumbEnd = vertical ? thumb.bottom() : thumb.right();
-    if (along >= thumbStart && along <= thumbEnd) {
-        const ScrollbarState s = grid_->scrollbar(vertical, vertical ? bar.height() : bar.width());
-        drag_ = std::make_unique<ThumbDrag>();
-        drag_->vertical = vertical;
-        drag_->start = along;
-        drag_->offset = vertical ? grid_->sheet()->scrollY : grid_->sheet()->scrollX;
-        drag_->extent = s.extent;
-        drag_->view = s.view;
-        drag_->travel = std::max(1.0, s.track - s.thumb);
-        update();
-    } else {
-        // A press on the track pages by 0.9 of the pane towards the press.
-        const double sign = along < thumbStart ? -1 : 1;
-        if (vertical) {
-            grid_->scrollBy(0, sign * 0.9 * grid_->viewH());
-        } else {
-            grid_->scrollBy(sign * 0.9 * grid_->viewW(), 0);
-        }
-    }
-    return true;
-}
-
 void GridWidget::mousePressEvent(QMouseEvent* event) {
     setFocus(Qt::MouseFocusReason);
     if (event->button() != Qt::LeftButton) return;
     const QPointF pos = event->position();
-    if (pressScrollbar(true, pos) || pressScrollbar(false, pos)) return;
+    if (vbar_.press(verticalBar(), pos) || (ownHorizontalBar_ && hbar_.press(horizontalBar(), pos)))
+        return;
     Grid& g = *grid_;
     if (!g.sheet() || pos.x() < g.hw() || pos.y() < g.hh() || pos.x() >= g.W() || pos.y() >= g.H())
         return;
@@ -189,38 +177,18 @@ void GridWidget::mousePressEvent(QMouseEvent* event) {
 
 void GridWidget::mouseMoveEvent(QMouseEvent* event) {
     const QPointF pos = event->position();
-    if (drag_) {
-        const double along = drag_->vertical ? pos.y() : pos.x();
-        const double offset =
-            drag_->offset + (along - drag_->start) / drag_->travel * (drag_->extent - drag_->view);
-        Sheet* sheet = grid_->sheet();
-        if (!sheet) return;
-        if (drag_->vertical) {
-            grid_->scrollTo(sheet->scrollX, offset);
-        } else {
-            grid_->scrollTo(offset, sheet->scrollY);
-        }
-        return;
-    }
-    const int hover = verticalThumb().contains(pos) ? 1 : horizontalThumb().contains(pos) ? 2 : 0;
-    if (hover != hoverThumb_) {
-        hoverThumb_ = hover;
-        update();
-    }
+    if (vbar_.drag(pos) || hbar_.drag(pos)) return;
+    const bool changed =
+        vbar_.hover(verticalBar(), pos) | (ownHorizontalBar_ && hbar_.hover(horizontalBar(), pos));
+    if (changed) update();
 }
 
 void GridWidget::mouseReleaseEvent(QMouseEvent*) {
-    if (drag_) {
-        drag_.reset();
-        update();
-    }
+    if (vbar_.release() | hbar_.release()) update();
 }
 
 void GridWidget::leaveEvent(QEvent*) {
-    if (hoverThumb_ != 0) {
-        hoverThumb_ = 0;
-        update();
-    }
+    if (vbar_.leave() | hbar_.leave()) update();
 }
 
 }  // namespace cellora

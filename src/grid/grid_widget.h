@@ -1,15 +1,20 @@
 #pragma once
+#include <QPointer>
 #include <QWidget>
 #include <memory>
+
+#include "grid/scroll_bar.h"
 
 namespace cellora {
 class Workbook;
 class Sheet;
 class Grid;  // geometry, selection, scroll and zoom state (src/grid/grid.h)
+class GridServices;
 
 // The view of one sheet: the cell area with its headings, a vertical scrollbar at the right and a
-// horizontal scrollbar along the bottom (17 px each). Keyboard focus, wheel, arrows and Page
-// Up/Down scroll and move the active cell.
+// horizontal scrollbar along the bottom (17 px each), unless the horizontal one has been taken
+// out to live elsewhere in the window. Keyboard focus, wheel, arrows and Page Up/Down scroll and
+// move the active cell.
 class GridWidget : public QWidget {
     Q_OBJECT
   public:
@@ -21,6 +26,12 @@ class GridWidget : public QWidget {
     // setWorkbook(nullptr, nullptr) before destroying them.
     void setWorkbook(Workbook* wb, Sheet* sheet);
     Grid& grid();
+    // The program around the grid; null (the default) for a grid on its own.
+    void setServices(GridServices* services);
+    GridServices* services() const noexcept { return services_; }
+    // Hands the horizontal scrollbar out as a widget of its own, for the caller to place; the
+    // grid area then runs to the widget's bottom. The bar repaints with the grid.
+    ScrollBarWidget* takeHorizontalBar();
     // The bars' rectangles in widget coordinates, and the thumbs inside them.
     QRectF verticalBar() const;
     QRectF horizontalBar() const;
@@ -42,16 +53,14 @@ class GridWidget : public QWidget {
 
   private:
     void drawScrollbars(QPainter& p);
-    bool pressScrollbar(bool vertical, const QPointF& pos);
+    void resizeGrid();
+    void repaint();
 
-    struct ThumbDrag {
-        bool vertical = true;
-        double start = 0;   // pointer position along the bar at the press
-        double offset = 0;  // scroll offset at the press
-        double extent = 0, view = 0, travel = 1;
-    };
     std::unique_ptr<Grid> grid_;
-    std::unique_ptr<ThumbDrag> drag_;
-    int hoverThumb_ = 0;  // 1 vertical, 2 horizontal
+    GridServices* services_ = nullptr;
+    GridScrollBar vbar_;
+    GridScrollBar hbar_;
+    QPointer<ScrollBarWidget> hbarWidget_;
+    bool ownHorizontalBar_ = true;
 };
 }  // namespace cellora

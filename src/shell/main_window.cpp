@@ -1,27 +1,18 @@
 #include "shell/main_window.h"
 
+#include <QCloseEvent>
 #include <QEvent>
 #include <QMouseEvent>
 #include <QScreen>
 #include <QVBoxLayout>
 #include <QWindow>
 #include <algorithm>
-#include <exception>
 
 #include "shell/title_bar.h"
-#include "grid/grid_widget.h"
-#include "host/host.h"
-#include "io/file_formats.h"
 
 namespace cellora {
 
 namespace {
-
-// The text after the last "/" or "\", as messages name a file.
-QString baseName(const QString& path) {
-    const qsizetype cut = std::max(path.lastIndexOf(u'/'), path.lastIndexOf(u'\\'));
-    return path.mid(cut + 1);
-}
 
 Qt::CursorShape cursorFor(Qt::Edges edges) {
     const bool left = edges & Qt::LeftEdge, right = edges & Qt::RightEdge;
@@ -35,62 +26,31 @@ Qt::CursorShape cursorFor(Qt::Edges edges) {
 }  // namespace
 
 MainWindow::MainWindow(QWidget* parent)
-    : QWidget(parent, Qt::Window | Qt::FramelessWindowHint),
-      wb_(std::make_unique<Workbook>()),
-      sheet_(wb_->sheets().front()),
-      titleBar_(new TitleBar(this)),
-      grid_(new GridWidget(this)) {
+    : QWidget(parent, Qt::Window | Qt::FramelessWindowHint), column_(new QVBoxLayout(this)) {
     setMinimumSize(MinimumWidth, MinimumHeight);
     resize(InitialWidth, InitialHeight);
-
-    auto* column = new QVBoxLayout(this);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(0);
-    column->addWidget(titleBar_);
-    column->addWidget(grid_, 1);
-
-    grid_->setWorkbook(wb_.get(), sheet_);
-    const QString title = QStringLiteral("Book1 - Cellora");
-    setWindowTitle(title);
-    titleBar_->setTitle(title);
-    setFocusProxy(grid_);
-
-    connect(titleBar_, &TitleBar::minimizeRequested, this, &QWidget::showMinimized);
-    connect(titleBar_, &TitleBar::maximizeToggled, this, &MainWindow::toggleMaximized);
-    connect(titleBar_, &TitleBar::closeRequested, this, &QWidget::close);
-
+    column_->setContentsMargins(0, 0, 0, 0);
+    column_->setSpacing(0);
     // The edge band is watched on the native window: it sees the pointer before the title bar
     // and the grid, which cover the whole window.
     winId();
     windowHandle()->installEventFilter(this);
 }
 
-MainWindow::~MainWindow() {
-    grid_->setWorkbook(nullptr, nullptr);
+void MainWindow::setTitleBar(TitleBar* bar) {
+    titleBar_ = bar;
+    connect(bar, &TitleBar::minimizeRequested, this, &QWidget::showMinimized);
+    connect(bar, &TitleBar::maximizeToggled, this, &MainWindow::toggleMaximized);
+    connect(bar, &TitleBar::closeRequested, this, &QWidget::close);
+    bar->setMaximized(isMaximized());
 }
 
-void MainWindow::loadWorkbook(std::unique_ptr<Workbook> wb, int active, const QString& name) {
-    const auto& sheets = wb->sheets();
-    Sheet* shown = sheets[static_cast<std::size_t>(
-        std::clamp(active, 0, static_cast<int>(sheets.size()) - 1))];
-    grid_->setWorkbook(wb.get(), shown);
-    wb_ = std::move(wb);
-    sheet_ = shown;
-    const QString title = name + QStringLiteral(" - Cellora");
-    setWindowTitle(title);
-    titleBar_->setTitle(title);
-}
-
-QString MainWindow::openPath(const Host& host, const QString& path) {
-    try {
-        const std::string bytes = host.read_file(path);
-        OpenedBook book = parseFile(bytes, readKindOf(path.toStdString()));
-        loadWorkbook(std::move(book.wb), book.active, baseName(path));
-        return {};
-    } catch (const std::exception& e) {
-        return QStringLiteral("Sorry, Cellora couldn't open %1.\n\n%2")
-            .arg(baseName(path), QString::fromUtf8(e.what()));
+void MainWindow::closeEvent(QCloseEvent* event) {
+    if (closeGuard && !closeGuard()) {
+        event->ignore();
+        return;
     }
+    QWidget::closeEvent(event);
 }
 
 void MainWindow::toggleMaximized() {
@@ -109,13 +69,15 @@ void MainWindow::centre() {
 }
 
 void MainWindow::changeEvent(QEvent* event) {
-    if (event->type() == QEvent::WindowStateChange) titleBar_->setMaximized(isMaximized());
+    if (event->type() == QEvent::WindowStateChange && titleBar_)
+        titleBar_->setMaximized(isMaximized());
     QWidget::changeEvent(event);
 }
 
 void MainWindow::resizeEvent(QResizeEvent* event) {
-    titleBar_->setMaximized(isMaximized());
+    if (titleBar_) titleBar_->setMaximized(isMaximized());
     QWidget::resizeEvent(event);
+    emit resized();
 }
 
 bool MainWindow::eventFilter(QObject* watched, QEvent* event) {
@@ -155,9 +117,11 @@ bool MainWindow::handleEdgeEvent(QEvent* event) {
                 setGeometry(g);
                 return true;
             }
-            if (mouse->buttons() == Qt::NoButton)
-                showCursorFor(edgesAt(mouse->position()), mouse->position());
-            return false;
+            if (mouse->buttons() != Qt::NoButton) return false;
+            // The band is the frame's: the widget beneath it neither hovers nor sets its cursor.
+            const Qt::Edges edges = edgesAt(mouse->position());
+            showCursorFor(edges, mouse->position());
+            return bool(edges);
         }
         case QEvent::MouseButtonPress: {
             auto* mouse = static_cast<QMouseEvent*>(event);

@@ -1,18 +1,16 @@
 #pragma once
-// The program's one window: frameless, with its own title bar over the grid of the shown sheet.
-// It owns the open workbook. Without a system frame the window resizes from a thin band along
-// its edges, which it watches on its native window before any child widget sees the pointer.
+// The program's one window: frameless, a column of regions that the controller fills (title bar,
+// ribbon, formula bar, grid, sheet bar, status bar). It owns nothing of the document. Without a
+// system frame the window resizes from a thin band along its edges, which it watches on its
+// native window before any child widget sees the pointer. Closing asks the controller first.
 
-#include <QString>
 #include <QWidget>
-#include <memory>
+#include <functional>
 
-#include "core/workbook.h"
+class QVBoxLayout;
 
 namespace cellora {
 
-class GridWidget;
-class Host;
 class TitleBar;
 
 class MainWindow : public QWidget {
@@ -26,26 +24,23 @@ class MainWindow : public QWidget {
     static constexpr int ResizeMargin = 5;
 
     explicit MainWindow(QWidget* parent = nullptr);
-    ~MainWindow() override;
 
-    // Makes `wb` the open workbook, shows its sheet `active` (clamped) and titles the window
-    // "{name} - Cellora". The previous workbook is destroyed.
-    void loadWorkbook(std::unique_ptr<Workbook> wb, int active, const QString& name);
-    // Reads the file through the host and opens it with the reader its extension selects.
-    // Gives the message to show when that fails ("Sorry, Cellora couldn't open {file}.", a
-    // blank line and the failure's text); the open workbook is then untouched. Empty on success.
-    QString openPath(const Host& host, const QString& path);
-
-    Workbook& workbook() const noexcept { return *wb_; }
-    Sheet& sheet() const noexcept { return *sheet_; }
-    TitleBar& titleBar() const noexcept { return *titleBar_; }
-    GridWidget& gridWidget() const noexcept { return *grid_; }
+    // The regions, top to bottom.
+    QVBoxLayout& column() const noexcept { return *column_; }
+    // The bar shows "Restore Down" while the window is maximised and drives the window buttons.
+    void setTitleBar(TitleBar* bar);
+    // Asked before the window closes; the window stays when it answers false.
+    std::function<bool()> closeGuard;
 
     void toggleMaximized();
     // Centres the window on its screen's available area.
     void centre();
 
+  signals:
+    void resized();
+
   protected:
+    void closeEvent(QCloseEvent* event) override;
     void changeEvent(QEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -55,10 +50,8 @@ class MainWindow : public QWidget {
     bool handleEdgeEvent(QEvent* event);
     void showCursorFor(Qt::Edges edges, QPointF pos);
 
-    std::unique_ptr<Workbook> wb_;
-    Sheet* sheet_ = nullptr;
-    TitleBar* titleBar_;
-    GridWidget* grid_;
+    QVBoxLayout* column_;
+    TitleBar* titleBar_ = nullptr;
 
     // Resizing by hand on platforms that cannot resize a window for the program.
     Qt::Edges resizing_;

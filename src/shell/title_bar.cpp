@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QHBoxLayout>
+#include <QLineEdit>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPixmapCache>
@@ -9,12 +10,13 @@
 #include <QWindow>
 #include <algorithm>
 
+#include "shell/chrome_button.h"
+#include "shell/widgets/ui_colors.h"
+
 namespace cellora {
 
 namespace {
 
-const QColor BarColor(0x21, 0x73, 0x46);
-const QColor BarText(0xff, 0xff, 0xff);
 const QColor CloseHover(0xc4, 0x2b, 0x1c);
 const QColor ClosePressed(0xa3, 0x24, 0x18);
 constexpr int GlyphSize = 16;
@@ -114,11 +116,12 @@ void WindowButton::paintEvent(QPaintEvent*) {
     if (kind_ == Kind::Close && (hovered_ || down)) {
         p.fillRect(rect(), down ? ClosePressed : CloseHover);
     } else if (hovered_ || down) {
-        QColor wash = BarText;
+        QColor wash = uiColors().barText;
         wash.setAlphaF(down ? 0.25f : 0.15f);
         p.fillRect(rect(), wash);
     }
-    const QPixmap glyph = picture(glyphOf(kind_), GlyphSize, devicePixelRatioF(), BarText);
+    const QPixmap glyph =
+        picture(glyphOf(kind_), GlyphSize, devicePixelRatioF(), uiColors().barText);
     p.drawPixmap((width() - GlyphSize) / 2, (height() - GlyphSize) / 2, glyph);
 }
 
@@ -129,14 +132,28 @@ TitleBar::TitleBar(QWidget* parent)
       close_(new WindowButton(WindowButton::Kind::Close, this)) {
     setFixedHeight(Height);
     setAttribute(Qt::WA_OpaquePaintEvent);
-    QFont font = this->font();
-    font.setPixelSize(12);
-    setFont(font);
+    setFont(uiFont(12));
+
+    const QSize qat(QatButtonWidth, 26);
+    save_ = new ChromeButton(QStringLiteral("save"), QStringLiteral("Save"), qat, this);
+    undo_ = new ChromeButton(QStringLiteral("undo"), QStringLiteral("Undo"), qat, this);
+    redo_ = new ChromeButton(QStringLiteral("redo"), QStringLiteral("Redo"), qat, this);
+    search_ = new QLineEdit(this);
+    search_->setPlaceholderText(QStringLiteral("Search"));
+    search_->setAccessibleName(QStringLiteral("Search"));
+    search_->setFixedSize(SearchWidth, 24);
+    search_->setClearButtonEnabled(true);
 
     auto* row = new QHBoxLayout(this);
-    row->setContentsMargins(0, 0, 0, 0);
+    row->setContentsMargins(10 + MarkSize + 8, 0, 0, 0);
     row->setSpacing(0);
+    for (ChromeButton* b : {save_, undo_, redo_}) {
+        b->setSurface(ChromeButton::Surface::Bar);
+        row->addWidget(b);
+    }
     row->addStretch(1);
+    row->addWidget(search_);
+    row->addSpacing(12);
     row->addWidget(minimize_);
     row->addWidget(maximize_);
     row->addWidget(close_);
@@ -144,6 +161,9 @@ TitleBar::TitleBar(QWidget* parent)
     connect(minimize_, &QAbstractButton::clicked, this, &TitleBar::minimizeRequested);
     connect(maximize_, &QAbstractButton::clicked, this, &TitleBar::maximizeToggled);
     connect(close_, &QAbstractButton::clicked, this, &TitleBar::closeRequested);
+    connect(save_, &QAbstractButton::clicked, this, [this] { emit commandRequested("save"); });
+    connect(undo_, &QAbstractButton::clicked, this, [this] { emit commandRequested("undo"); });
+    connect(redo_, &QAbstractButton::clicked, this, [this] { emit commandRequested("redo"); });
 }
 
 void TitleBar::setTitle(const QString& title) {
@@ -156,21 +176,24 @@ void TitleBar::setMaximized(bool maximized) {
     maximize_->setKind(maximized ? WindowButton::Kind::Restore : WindowButton::Kind::Maximize);
 }
 
+QRect TitleBar::titleRoom() const {
+    const int left = redo_->geometry().right() + 12;
+    const int right = width() - search_->geometry().left() + 12;
+    const int reserved = std::max(left, right);
+    return QRect(reserved, 0, std::max(0, width() - 2 * reserved), Height);
+}
+
 void TitleBar::paintEvent(QPaintEvent*) {
+    const UiColors& ui = uiColors();
     QPainter p(this);
-    p.fillRect(rect(), BarColor);
-
-    const int markX = 10;
-    p.drawPixmap(markX, (Height - MarkSize) / 2,
+    p.fillRect(rect(), ui.bar);
+    p.drawPixmap(10, (Height - MarkSize) / 2,
                  picture(QStringLiteral(":/icons/cellora.svg"), MarkSize, devicePixelRatioF()));
-
-    // Centred across the whole bar, kept clear of the mark and the buttons on both sides.
-    const int reserved = std::max(markX + MarkSize + 12, 3 * ButtonWidth + 12);
-    const int room = width() - 2 * reserved;
-    if (room <= 0) return;
-    p.setPen(BarText);
-    const QString shown = fontMetrics().elidedText(title_, Qt::ElideRight, room);
-    p.drawText(QRect(reserved, 0, room, Height), Qt::AlignCenter, shown);
+    const QRect room = titleRoom();
+    if (room.width() <= 0) return;
+    p.setPen(ui.barText);
+    p.drawText(room, Qt::AlignCenter,
+               fontMetrics().elidedText(title_, Qt::ElideRight, room.width()));
 }
 
 void TitleBar::mousePressEvent(QMouseEvent* event) {

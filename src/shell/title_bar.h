@@ -1,14 +1,19 @@
 #pragma once
-// The window's own title bar, 32 pixels high: the application mark, the document title centred
-// across the bar, and the buttons Minimize, Maximize/Restore Down and Close at the right. The
-// bar is the window's drag region; a double click toggles maximise.
+// The window's own title bar, 32 pixels high: the application mark, the quick access toolbar
+// (Save, Undo, Redo), the document title centred across the bar, the command search box and the
+// buttons Minimize, Maximize/Restore Down and Close at the right. The bar is the window's drag
+// region; a double click toggles maximise.
 
 #include <QAbstractButton>
 #include <QColor>
 #include <QPoint>
 #include <QWidget>
 
+class QLineEdit;
+
 namespace cellora {
+
+class ChromeButton;
 
 // One 46 × 32 window button: a glyph from the resources tinted with the bar's text colour, a
 // light wash when hovered or pressed, red for Close.
@@ -38,6 +43,8 @@ class TitleBar : public QWidget {
     static constexpr int Height = 32;
     static constexpr int ButtonWidth = 46;
     static constexpr int MarkSize = 18;
+    static constexpr int SearchWidth = 220;
+    static constexpr int QatButtonWidth = 28;
 
     explicit TitleBar(QWidget* parent = nullptr);
 
@@ -49,11 +56,17 @@ class TitleBar : public QWidget {
     WindowButton& minimizeButton() const noexcept { return *minimize_; }
     WindowButton& maximizeButton() const noexcept { return *maximize_; }
     WindowButton& closeButton() const noexcept { return *close_; }
+    ChromeButton& saveButton() const noexcept { return *save_; }
+    ChromeButton& undoButton() const noexcept { return *undo_; }
+    ChromeButton& redoButton() const noexcept { return *redo_; }
+    QLineEdit& searchBox() const noexcept { return *search_; }
 
   signals:
     void minimizeRequested();
     void maximizeToggled();
     void closeRequested();
+    // A quick access toolbar button: "save", "undo" or "redo".
+    void commandRequested(const QString& id);
 
   protected:
     void paintEvent(QPaintEvent* event) override;
@@ -63,7 +76,14 @@ class TitleBar : public QWidget {
     void mouseDoubleClickEvent(QMouseEvent* event) override;
 
   private:
+    // The title's room: centred across the bar, clear of what sits on either side.
+    QRect titleRoom() const;
+
     QString title_;
+    ChromeButton* save_;
+    ChromeButton* undo_;
+    ChromeButton* redo_;
+    QLineEdit* search_;
     WindowButton* minimize_;
     WindowButton* maximize_;
     WindowButton* close_;

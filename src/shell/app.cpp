@@ -1,0 +1,456 @@
+#include "shell/app.h"
+
+#include <QApplication>
+#include <QKeyEvent>
+#include <QTimer>
+#include <exception>
+#include <new>
+
+#include "core/workbook.h"
+#include "format/input.h"
+#include "formula/parser.h"
+#include "grid/grid.h"
+#include "grid/grid_widget.h"
+#include "host/host.h"
+#include "io/file_formats.h"
+#include "shell/chrome_button.h"
+#include "shell/commands.h"
+#include "shell/formula_bar.h"
+#include "shell/keys.h"
+#include "shell/main_window.h"
+#include "shell/name_box_text.h"
+#include "shell/selection_stats.h"
+#include "shell/sheet_bar.h"
+#include "shell/sheet_tabs.h"
+#include "shell/status_bar.h"
+#include "shell/title_bar.h"
+#include "shell/widgets/dialog.h"
+#include "shell/widgets/menu.h"
+#include "shell/widgets/notice.h"
+#include "tools/conditional_format.h"
+
+namespace cellora {
+
+namespace {
+
+// Above this many selected cells the statistics wait 200 ms, so that a fast run of selection
+// changes over a big sheet computes them once.
+constexpr int64_t DeferStatsAbove = 100000;
+constexpr int DeferStatsMs = 200;
+
+// The text after the last "/" or "\", as messages name a file.
+QString baseName(const QString& path) {
+    const qsizetype cut = std::max(path.lastIndexOf(u'/'), path.lastIndexOf(u'\\'));
+    return path.mid(cut + 1);
+}
+
+}  // namespace
+
+App::App(const Host& host)
+    : host_(host), wb_(std::make_unique<Workbook>()), cf_(std::make_unique<CfEngine>(*wb_)) {
+    applyLookToChrome();
+    window_ = new MainWindow;
+    buildChrome();
+    bindWorkbook(0);
+    statsTimer_ = new QTimer(this);
+    statsTimer_->setSingleShot(true);
+    statsTimer_->setInterval(DeferStatsMs);
+    connect(statsTimer_, &QTimer::timeout, this, &App::computeStats);
+    renderTabsIfChanged();
+    refreshAll();
+    updateTitle();
+    viewChanged();
+}
+
+App::~App() {
+    // The grid reads the workbook while it lives; take the workbook from it first.
+    gridWidget().setServices(nullptr);
+    gridWidget().setWorkbook(nullptr, nullptr);
+    delete window_;
+}
+
+GridWidget& App::gridWidget() const noexcept {
+    return *grid_;
+}
+
+Grid& App::grid() const noexcept {
+    return grid_->grid();
+}
+
+Sheet& App::sheet() const noexcept {
+    return *grid().sheet();
+}
+
+Rect App::selRect() const noexcept {
+    return grid().range();
+}
+
+CellAddress App::activeCell() const noexcept {
+    return grid().active();
+}
+
+// ---- Commands ------------------------------------------------------------------------------
+
+void App::run(const QString& id, const QVariant& arg) {
+    const Command* command = findCommand(id);
+    if (!command || !command->body) return;
+    guarded([&] {
+        if ((command->flags & CommitsEdit) && !commitOpenEdit()) return;
+        command->body(*this, arg);
+    });
+}
+
+void App::guarded(const std::function<void()>& action) {
+    try {
+        action();
+    } catch (const std::bad_alloc&) {
+        showMessage(window_, QStringLiteral("Cellora"),
+                    QStringLiteral("Sorry, that command could not be completed.\n\nThere is not "
+                                   "enough memory to finish it."));
+    } catch (const std::exception& e) {
+        showMessage(window_, QStringLiteral("Cellora"),
+                    QStringLiteral("Sorry, that command could not be completed.\n\n") +
+                        QString::fromUtf8(e.what()));
+    }
+    scheduleRefresh();
+}
+
+bool App::commitOpenEdit() {
+    FormulaEdit& edit = formulaBar_->edit();
+    if (!edit.hasFocus() || !formulaEditing_) return true;
+    const CellAddress at = activeCell();
+    if (const auto problem = commitCell(at.r, at.c, edit.text())) {
+        message(*problem);
+        return false;
+    }
+    endFormulaEdit();
+    return true;
+}
+
+// ---- Refresh -------------------------------------------------------------------------------
+
+void App::scheduleRefresh() {
+    if (refreshQueued_) return;
+    refreshQueued_ = true;
+    QTimer::singleShot(0, this, [this] {
+        refreshQueued_ = false;
+        refreshAll();
+    });
+}
+
+void App::refreshAll() {
+    ++refreshCount_;
+    refreshNameBox();
+    if (!formulaEditing_) refreshFormulaBar();
+    refreshStats();
+    if (ribbonRefresh) ribbonRefresh();
+    updateQat();
+    grid().invalidate();
+}
+
+void App::refreshNameBox() {
+    formulaBar_->nameBox().showName(nameBoxText(*wb_, sheet(), activeCell(), selRect()));
+}
+
+void App::refreshFormulaBar() {
+    const CellAddress at = activeCell();
+    const CellRecord* cell = sheet().get(at.r, at.c);
+    formulaBar_->edit().setText(QString::fromStdU16String(
+        editText(cell, wb_->styleOf(cell ? std::optional<StyleId>(cell->s) : std::nullopt))));
+}
+
+void App::refreshStats() {
+    const std::vector<Rect>& ranges = grid().selectionRects();
+    if (selectionArea(ranges) > DeferStatsAbove) {
+        statusBar_->setStats(QString());
+        // While one is pending, further requests are dropped: it reads the selection as it is
+        // when it fires.
+        if (!statsTimer_->isActive()) statsTimer_->start();
+        return;
+    }
+    statsTimer_->stop();
+    computeStats();
+}
+
+void App::computeStats() {
+    statusBar_->setStats(statsText(selectionStats(sheet(), grid().selectionRects())));
+}
+
+void App::updateTitle() {
+    const QString title = doc.name + QStringLiteral(" - Cellora");
+    window_->setWindowTitle(title);
+    titleBar_->setTitle(title);
+}
+
+void App::updateQat() {
+    const auto tip = [](const char* what, const std::optional<std::u16string>& label) {
+        QString text = QString::fromLatin1(what);
+        if (label) text += u' ' + QString::fromStdU16String(*label);
+        return text;
+    };
+    titleBar_->undoButton().setEnabled(wb_->canUndo());
+    titleBar_->undoButton().setToolTip(tip("Undo", wb_->undoLabel()));
+    titleBar_->redoButton().setEnabled(wb_->canRedo());
+    titleBar_->redoButton().setToolTip(tip("Redo", wb_->redoLabel()));
+}
+
+void App::renderTabsIfChanged() {
+    QString stamp;
+    std::vector<TabInfo> tabs;
+    for (const Sheet* s : wb_->sheets()) {
+        const QString name = QString::fromStdU16String(s->name);
+        const QString color = s->tabColor ? QString::fromStdU16String(*s->tabColor) : QString();
+        if (!stamp.isEmpty()) stamp += u'|';
+        stamp += QString::number(s->id) + u':' + name + u':' + color;
+        TabInfo tab{name, std::nullopt};
+        if (!color.isEmpty() && QColor::isValidColorName(color)) tab.color = QColor(color);
+        tabs.push_back(std::move(tab));
+    }
+    const int active = wb_->sheetIndex(grid().sheet());
+    stamp += u'#' + QString::number(active);
+    if (stamp == tabsStamp_) return;
+    tabsStamp_ = stamp;
+    sheetBar_->tabs().setTabs(std::move(tabs), active);
+    sheetBar_->relayout();
+}
+
+// ---- Workbook life -------------------------------------------------------------------------
+
+void App::bindWorkbook(int active) {
+    const auto& sheets = wb_->sheets();
+    Sheet* shown = sheets[std::size_t(std::clamp(active, 0, int(sheets.size()) - 1))];
+    wb_->onChange = [this] { onWorkbookChange(); };
+    grid().setCfEngine(cf_.get());
+    gridWidget().setWorkbook(wb_.get(), shown);
+}
+
+void App::onWorkbookChange() {
+    doc.dirty = true;
+    ++changeCount;
+    updateTitle();
+    grid().invalidate();
+    scheduleRefresh();
+    renderTabsIfChanged();
+}
+
+void App::loadWorkbook(std::unique_ptr<Workbook> wb, int active, const DocRecord& record) {
+    endFormulaEdit();
+    auto cf = std::make_unique<CfEngine>(*wb);
+    // The grid lets go of the old workbook before it is destroyed.
+    gridWidget().setWorkbook(nullptr, nullptr);
+    grid().setCfEngine(nullptr);
+    wb_ = std::move(wb);
+    cf_ = std::move(cf);
+    clip.reset();
+    painter.reset();
+    changeCount = 0;
+    autosavedCount = 0;
+    doc = record;
+    bindWorkbook(active);
+    tabsStamp_.clear();
+    renderTabsIfChanged();
+    refreshAll();
+    updateTitle();
+    gridWidget().setFocus(Qt::OtherFocusReason);
+}
+
+bool App::openPath(const QString& path) {
+    try {
+        const std::string bytes = host_.read_file(path);
+        OpenedBook book = parseFile(bytes, readKindOf(path.toStdString()));
+        DocRecord record;
+        record.path = path;
+        record.name = baseName(path);
+        const QString lower = path.toLower();
+        record.kind = lower.endsWith(QStringLiteral(".csv"))       ? QStringLiteral("csv")
+                      : lower.endsWith(QStringLiteral(".cellora")) ? QStringLiteral("cellora")
+                                                                   : QStringLiteral("xlsx");
+        loadWorkbook(std::move(book.wb), book.active, record);
+        return true;
+    } catch (const std::exception& e) {
+        showMessage(window_, QStringLiteral("Cellora"),
+                    QStringLiteral("Sorry, Cellora couldn't open %1.\n\n%2")
+                        .arg(baseName(path), QString::fromUtf8(e.what())));
+        return false;
+    }
+}
+
+void App::setActiveSheet(Sheet& target) {
+    if (&target == grid().sheet()) return;
+    endFormulaEdit();
+    grid().setSheet(&target);
+    renderTabsIfChanged();
+    refreshAll();
+}
+
+void App::afterHistory(const UndoInfo& info) {
+    Sheet* named = info.sheetId ? wb_->sheetById(*info.sheetId) : nullptr;
+    const bool namedListed = named && wb_->sheetIndex(named) >= 0;
+    if (namedListed && named != grid().sheet()) {
+        grid().setSheet(named);
+    } else if (wb_->sheetIndex(grid().sheet()) < 0) {
+        grid().setSheet(wb_->sheets().front());
+    }
+    if (namedListed && info.rect && int64_t(info.rect->r2) - info.rect->r1 + 1 < 100000) {
+        grid().selectRect(*info.rect);
+        grid().scrollIntoView(info.rect->r1, info.rect->c1);
+    }
+    renderTabsIfChanged();
+    refreshAll();
+}
+
+// ---- Operations ----------------------------------------------------------------------------
+
+const StyleRecord& App::activeStyle() const {
+    const CellAddress at = activeCell();
+    const CellRecord* cell = sheet().get(at.r, at.c);
+    return wb_->styleOf(cell ? std::optional<StyleId>(cell->s) : std::nullopt);
+}
+
+bool App::tooLarge(const std::vector<Rect>& ranges, int64_t limit, const QString& what) {
+    if (selectionArea(ranges) <= limit) return false;
+    showMessage(window_, QStringLiteral("Cellora"),
+                QStringLiteral("%1 is limited to %2 cells at a time. Select a smaller range and "
+                               "try again.")
+                    .arg(what, usCount(limit)));
+    return true;
+}
+
+// ---- GridServices --------------------------------------------------------------------------
+
+void App::selectionChanged() {
+    if (formulaEditing_) endFormulaEdit();
+    scheduleRefresh();
+}
+
+void App::viewChanged() {
+    statusBar_->setZoomPercent(int(std::lround(grid().zoom() * 100)));
+}
+
+std::optional<QString> App::commitCell(int32_t r, int32_t c, const QString& text) {
+    Sheet& target = sheet();
+    try {
+        wb_->transact(u"Typing",
+                      [&] { setCellFromInput(*wb_, target, r, c, text.toStdU16String()); });
+    } catch (const FormulaInputError&) {
+        return QStringLiteral(
+            "There's a problem with this formula.\n\nTry clicking the Insert Function button to "
+            "get help with function names and arguments.");
+    }
+    const CellRecord* cell = target.get(r, c);
+    if (cell && wb_->styleOf(cell->s).wrap && target.rows.sizes().count(r) == 0) {
+        if (fitRowHeight) fitRowHeight(target, r);
+    }
+    return std::nullopt;
+}
+
+void App::moveDone(const Rect&, int32_t, int32_t, bool) {}
+
+QStringList App::definedNames() const {
+    QStringList names;
+    for (const NameRecord& n : wb_->names()) names << QString::fromStdU16String(n.name);
+    return names;
+}
+
+std::optional<ClipboardMark> App::clipboardRect() const {
+    if (!clip) return std::nullopt;
+    return ClipboardMark{clip->sheetId, clip->rect};
+}
+
+bool App::painterActive() const {
+    return painter.has_value();
+}
+
+void App::painterApply(const Rect&) {}
+
+void App::editStateChanged() {
+    formulaBar_->setEditing(formulaEditing_);
+    statusBar_->setMode(formulaEditing_ ? QStringLiteral("Edit") : QStringLiteral("Ready"));
+    if (!formulaEditing_) refreshFormulaBar();
+}
+
+QFont App::editorFont(int32_t r, int32_t c) const {
+    const CellRecord* cell = sheet().get(r, c);
+    const StyleRecord& style = wb_->styleOf(cell ? std::optional<StyleId>(cell->s) : std::nullopt);
+    QStringList families;
+    if (style.font) families << QString::fromStdU16String(*style.font);
+    families << QStringLiteral("Calibri") << QStringLiteral("Carlito") << QStringLiteral("Segoe UI")
+             << QStringLiteral("Arial") << QStringLiteral("sans-serif");
+    QFont font;
+    font.setFamilies(families);
+    font.setPixelSize(
+        std::max(1, int(std::lround(style.size.value_or(11) * 4.0 / 3.0 * grid().zoom()))));
+    font.setBold(style.bold.value_or(false));
+    font.setItalic(style.italic.value_or(false));
+    return font;
+}
+
+QString App::editorText(int32_t r, int32_t c) const {
+    const CellRecord* cell = sheet().get(r, c);
+    return QString::fromStdU16String(
+        editText(cell, wb_->styleOf(cell ? std::optional<StyleId>(cell->s) : std::nullopt)));
+}
+
+void App::message(const QString& text) {
+    statusMsg = text;
+    statusBar_->setMessage(text);
+    if (text.startsWith(QStringLiteral("There's a problem")))
+        showMessage(window_, QStringLiteral("Cellora"), text);
+}
+
+void App::clearSelection() {
+    run(QStringLiteral("clear"), QStringLiteral("contents"));
+}
+
+// ---- Keys ----------------------------------------------------------------------------------
+
+bool App::onKeyDown(QKeyEvent* event) {
+    if (modalOpen(window_) || menusOpen(window_)) return false;
+    QWidget* focus = QApplication::focusWidget();
+    // Keys typed into a text field (the name box, the search box, the formula text, a tab's
+    // name, a field of a modeless dialog) are that field's.
+    if (isTextField(focus)) return false;
+
+    const int key = event->key();
+    const Qt::KeyboardModifiers mods = event->modifiers() & ~Qt::KeypadModifier;
+    const bool ctrl = mods & (Qt::ControlModifier | Qt::MetaModifier);
+    if (key == Qt::Key_Escape && mods == Qt::NoModifier) {
+        if (clip) {
+            clip.reset();
+            grid().invalidate();
+            return true;
+        }
+        if (painter) {
+            painter.reset();
+            scheduleRefresh();
+            return true;
+        }
+        return false;
+    }
+    if (ctrl && !(mods & Qt::AltModifier) && (key == Qt::Key_PageDown || key == Qt::Key_PageUp)) {
+        // At either end nothing happens, but the key is still taken.
+        const int index = wb_->sheetIndex(grid().sheet()) + (key == Qt::Key_PageDown ? 1 : -1);
+        if (index >= 0 && index < int(wb_->sheets().size()))
+            setActiveSheet(*wb_->sheets()[std::size_t(index)]);
+        return true;
+    }
+    if (event->matches(QKeySequence::Copy)) return run(QStringLiteral("copy")), true;
+    if (event->matches(QKeySequence::Cut)) return run(QStringLiteral("cut")), true;
+    if (event->matches(QKeySequence::Paste)) return run(QStringLiteral("paste")), true;
+    if (const auto shortcut = shortcutFor(key, mods)) {
+        run(shortcut->id, shortcut->arg);
+        return true;
+    }
+    // Everything else is the grid's, wherever the focus is.
+    if (focus != &gridWidget()) {
+        QApplication::sendEvent(&gridWidget(), event);
+        return event->isAccepted();
+    }
+    return false;
+}
+
+bool App::confirmClose() {
+    return commitOpenEdit();
+}
+
+}  // namespace cellora

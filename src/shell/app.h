@@ -1,0 +1,228 @@
+#pragma once
+// The application controller: the one object that ties the window together. It owns the open
+// workbook and its conditional-format engine, builds the chrome around the grid (title bar,
+// formula bar, sheet bar, status bar), routes keys, shows context menus and runs every command
+// through one dispatcher, `run`. Every ribbon control, menu entry, dialog button, shortcut and
+// File-view card ends in `run` or in one of the public operations below.
+//
+// The controller is a switchboard: each family of commands lives in a file of its own
+// (sheet_commands, view_commands, ...), each chrome region in its own widget. Everything runs on
+// the interface thread; changes reach the screen through one coalesced refresh.
+
+#include <QFont>
+#include <QObject>
+#include <QString>
+#include <QVariant>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <vector>
+
+#include "core/address.h"
+#include "grid/grid_services.h"
+
+class QTimer;
+class QKeyEvent;
+
+namespace cellora {
+
+class Host;
+class Workbook;
+class Sheet;
+class CfEngine;
+class Grid;
+class GridWidget;
+class MainWindow;
+class TitleBar;
+class FormulaBar;
+class SheetBar;
+class StatusBar;
+struct StyleRecord;
+struct UndoInfo;
+
+// The open document: where it lives, what it is called, whether it has unsaved changes.
+struct DocRecord {
+    std::optional<QString> path;
+    QString name = QStringLiteral("Book1");
+    bool dirty = false;
+    QString kind = QStringLiteral("xlsx");  // "xlsx", "csv" or "cellora"
+};
+
+// Options of Find and Replace, kept between openings of the dialog.
+struct FindState {
+    QString what;
+    QString replace;
+    bool matchCase = false;
+    bool wholeCell = false;
+    bool inFormulas = false;
+    bool allSheets = false;
+    bool byRows = true;
+};
+
+// The internal clipboard: what was copied or cut, and where.
+struct ClipRecord {
+    int32_t sheetId = 0;
+    Rect rect;
+    bool cut = false;
+};
+
+// The armed format painter: the style it carries, and whether it stays armed after one use.
+struct PainterState {
+    uint32_t style = 0;
+    bool sticky = false;
+};
+
+class App : public QObject, public GridServices {
+    Q_OBJECT
+  public:
+    // Builds the controller and its window (not yet shown). The host reads and writes files.
+    explicit App(const Host& host);
+    ~App() override;
+
+    MainWindow& window() const noexcept { return *window_; }
+    Workbook& wb() const noexcept { return *wb_; }
+    CfEngine& cf() const noexcept { return *cf_; }
+    GridWidget& gridWidget() const noexcept;
+    Grid& grid() const noexcept;
+    TitleBar& titleBar() const noexcept { return *titleBar_; }
+    FormulaBar& formulaBar() const noexcept { return *formulaBar_; }
+    SheetBar& sheetBar() const noexcept { return *sheetBar_; }
+    StatusBar& statusBar() const noexcept { return *statusBar_; }
+    // The region between the title bar and the formula bar where the ribbon goes.
+    QWidget& ribbonSlot() const noexcept { return *ribbonSlot_; }
+
+    // Read-only views of the grid.
+    Sheet& sheet() const noexcept;
+    Rect selRect() const noexcept;
+    CellAddress activeCell() const noexcept;
+
+    // ---- Window state (not saved with the workbook, not undoable) ---------------------------
+    bool dark = false;
+    bool gridlines = true;
+    bool headings = true;
+    bool showFormulas = false;
+    bool showFormulaBar = true;
+    QString orientation = QStringLiteral("portrait");
+    bool printGridlines = false;
+    DocRecord doc;
+    std::optional<ClipRecord> clip;
+    std::optional<PainterState> painter;
+    FindState findState;
+    QString statusMsg;
+    int untitledCount = 1;
+    int64_t changeCount = 0;
+    int64_t autosavedCount = 0;
+
+    // ---- Commands ----------------------------------------------------------------------------
+    // Runs a command of the table; an unknown id does nothing. A failure escaping the command
+    // is shown as "Sorry, that command could not be completed." with its message; it never
+    // reaches the caller.
+    void run(const QString& id, const QVariant& arg = {});
+    // Runs a user action with the dispatcher's failure handling: what escapes it is shown as
+    // "Sorry, that command could not be completed." and goes no further.
+    void guarded(const std::function<void()>& action);
+    // Commits an open cell edit before a command that writes cells; false when the edit could
+    // not be committed (the editor stays open with its message) and the command must not run.
+    bool commitOpenEdit();
+
+    // ---- Refresh -----------------------------------------------------------------------------
+    // Queues one refreshAll after the current event; further calls before it runs do nothing.
+    void scheduleRefresh();
+    // Name box, formula bar (unless editing), statistics, ribbon, quick access toolbar, grid.
+    void refreshAll();
+    bool refreshQueued() const noexcept { return refreshQueued_; }
+    int refreshCount() const noexcept { return refreshCount_; }
+    // The statistics of the selection now, or after 200 ms above 100,000 selected cells.
+    void refreshStats();
+    void updateTitle();
+    void updateQat();
+    void renderTabsIfChanged();
+    // Hooks the later parts of the shell fill: the ribbon's state mirror, and the fit of a
+    // wrapped row's height after typing (autofit).
+    std::function<void()> ribbonRefresh;
+    std::function<void(Sheet&, int32_t row)> fitRowHeight;
+
+    // ---- Operations for the other parts of the shell -----------------------------------------
+    const StyleRecord& activeStyle() const;
+    // The size guard: true, after telling the user, when the ranges hold more than `limit` cells
+    // together.
+    bool tooLarge(const std::vector<Rect>& ranges, int64_t limit, const QString& what);
+    void setActiveSheet(Sheet& sheet);
+    // Replaces the open workbook, showing sheet `active`; history, clipboard and painter reset.
+    void loadWorkbook(std::unique_ptr<Workbook> wb, int active, const DocRecord& record);
+    // Reads a file through the host into a fresh workbook; a failure leaves the open one
+    // untouched and shows "Sorry, Cellora couldn't open {file}." with the reader's message.
+    bool openPath(const QString& path);
+    void afterHistory(const UndoInfo& info);
+    // Starts renaming the active sheet's tab.
+    void startRenameSheet();
+    // A sheet name typed into a tab: validated, then applied as an undoable rename. Gives the
+    // problem shown to the user, if any.
+    std::optional<QString> renameSheetTo(Sheet& sheet, const QString& text);
+
+    // ---- GridServices ------------------------------------------------------------------------
+    void selectionChanged() override;
+    void viewChanged() override;
+    std::optional<QString> commitCell(int32_t r, int32_t c, const QString& text) override;
+    void fillDone(const Rect& src, FillDir dir, int64_t count) override;
+    void moveDone(const Rect& src, int32_t r, int32_t c, bool copy) override;
+    void contextMenu(QPoint windowPos, ContextKind kind) override;
+    void filterButton(int32_t col, const QRect& button) override;
+    QStringList definedNames() const override;
+    std::optional<ClipboardMark> clipboardRect() const override;
+    bool painterActive() const override;
+    void painterApply(const Rect& rect) override;
+    void editStateChanged() override;
+    QFont editorFont(int32_t r, int32_t c) const override;
+    QString editorText(int32_t r, int32_t c) const override;
+    void message(const QString& text) override;
+    void clearSelection() override;
+
+    // Every key pressed in the window comes here first; true when it was consumed.
+    bool onKeyDown(QKeyEvent* event);
+    // The window asks to close: true when it may.
+    bool confirmClose();
+    // Whether the formula text box holds an edit of the active cell.
+    bool formulaEditing() const noexcept { return formulaEditing_; }
+
+  protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+  private:
+    void applyLookToChrome();
+    void buildChrome();
+    void wireFormulaBar();
+    void wireSheetBar();
+    void wireStatusBar();
+    void onWorkbookChange();
+    void bindWorkbook(int active);
+    void refreshNameBox();
+    void refreshFormulaBar();
+    void computeStats();
+    void showNameMenu();
+    void showTabMenu(QPoint globalPos);
+    void goToText(const QString& text);
+    void beginFormulaEdit();
+    void endFormulaEdit();
+    static bool isTextField(const QWidget* widget);
+
+    const Host& host_;
+    std::unique_ptr<Workbook> wb_;
+    std::unique_ptr<CfEngine> cf_;
+    MainWindow* window_ = nullptr;
+    TitleBar* titleBar_ = nullptr;
+    FormulaBar* formulaBar_ = nullptr;
+    SheetBar* sheetBar_ = nullptr;
+    StatusBar* statusBar_ = nullptr;
+    GridWidget* grid_ = nullptr;
+    QWidget* ribbonSlot_ = nullptr;
+    bool formulaEditing_ = false;
+
+    bool refreshQueued_ = false;
+    int refreshCount_ = 0;
+    QTimer* statsTimer_ = nullptr;
+    QString tabsStamp_;
+};
+
+}  // namespace cellora
