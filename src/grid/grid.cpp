@@ -550,4 +550,23 @@ CellTextLayout Grid::textLayout(int32_t r, int32_t c) {
     return painter_->layoutCell(r, c);
 }
 
+// ---- Filter buttons --------------------------------------------------------------------------
+
+QRectF Grid::filterButtonRect(int32_t col) const {
+    if (!sheet_ || !sheet_->filter) return {};
+    const Rect& area = sheet_->filter->rect;
+    if (col < area.c1 || col > area.c2) return {};
+    const QRectF cell = cellRect(area.r1, col);
+    if (cell.isEmpty() || cell.bottom() <= hh() || cell.right() <= hw()) return {};
+    const double i = 16 * std::clamp(zoom_, 0.7, 1.5);
+    return QRectF(cell.right() - i - 1, cell.bottom() - i - 1, i, i);
+}
+
+std::optional<int32_t> Grid::filterButtonAt(QPointF pos) const {
+    if (!sheet_ || !sheet_->filter || pos.x() < hw() || pos.y() < hh()) return std::nullopt;
+    const int32_t c = colAt(pos.x());
+    if (filterButtonRect(c).contains(pos)) return c;
+    return std::nullopt;
+}
+
 }  // namespace cellora

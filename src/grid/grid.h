@@ -196,6 +196,12 @@ class Grid {
     bool pointMode = false;
     bool editorOpen = false;
 
+    // The AutoFilter button of a column of the sheet's filter, where the painter draws it in its
+    // header cell; empty when the column has none or its header cell is not on screen.
+    QRectF filterButtonRect(int32_t col) const;
+    // The filter column whose button is under the point, if any.
+    std::optional<int32_t> filterButtonAt(QPointF pos) const;
+
     // Brings the merge map up to date with the sheet's merges (cheap when they are unchanged).
     void refreshMerges() const;
     // mergeAt without the freshness check, for loops that refreshed once before.

@@ -9,6 +9,7 @@
 
 #include "core/sheet.h"
 #include "grid/grid.h"
+#include "grid/grid_services.h"
 
 namespace cellora {
 
@@ -160,6 +161,7 @@ void GridWidget::keyPressEvent(QKeyEvent* event) {
 
 void GridWidget::mousePressEvent(QMouseEvent* event) {
     setFocus(Qt::MouseFocusReason);
+    if (event->button() == Qt::RightButton) return contextPress(event);
     if (event->button() != Qt::LeftButton) return;
     const QPointF pos = event->position();
     if (vbar_.press(verticalBar(), pos) || (ownHorizontalBar_ && hbar_.press(horizontalBar(), pos)))
@@ -167,12 +169,52 @@ void GridWidget::mousePressEvent(QMouseEvent* event) {
     Grid& g = *grid_;
     if (!g.sheet() || pos.x() < g.hw() || pos.y() < g.hh() || pos.x() >= g.W() || pos.y() >= g.H())
         return;
+    if (const auto col = g.filterButtonAt(pos); col && services_) {
+        const QRectF cell = g.cellRect(g.sheet()->filter->rect.r1, *col);
+        services_->filterButton(
+            *col, QRect(mapTo(window(), cell.topLeft().toPoint()), cell.size().toSize()));
+        return;
+    }
     const int32_t r = g.rowAt(pos.y()), c = g.colAt(pos.x());
     if (event->modifiers() & Qt::ShiftModifier) {
         g.select(g.anchor().r, g.anchor().c, r, c, true);
     } else {
         g.select(r, c);
     }
+}
+
+void GridWidget::contextPress(QMouseEvent* event) {
+    Grid& g = *grid_;
+    const QPointF pos = event->position();
+    if (!g.sheet() || pos.x() >= g.W() || pos.y() >= g.H()) return;
+    const bool inCols = pos.y() < g.hh(), inRows = pos.x() < g.hw();
+    if (inCols && inRows) return;  // the corner has no menu
+    const auto covered = [&](auto&& test) {
+        const auto& ranges = g.selectionRects();
+        return std::any_of(ranges.begin(), ranges.end(), test);
+    };
+    ContextKind kind = ContextKind::Cell;
+    if (inCols) {
+        const int32_t c = g.colAt(pos.x());
+        kind = ContextKind::Col;
+        if (!covered([&](const Rect& r) {
+                return r.r1 == 0 && r.r2 == MaxRows - 1 && c >= r.c1 && c <= r.c2;
+            }))
+            g.selectCols(c, c);
+    } else if (inRows) {
+        const int32_t r = g.rowAt(pos.y());
+        kind = ContextKind::Row;
+        if (!covered([&](const Rect& x) {
+                return x.c1 == 0 && x.c2 == MaxCols - 1 && r >= x.r1 && r <= x.r2;
+            }))
+            g.selectRows(r, r);
+    } else {
+        const int32_t r = g.rowAt(pos.y()), c = g.colAt(pos.x());
+        if (!covered(
+                [&](const Rect& x) { return r >= x.r1 && r <= x.r2 && c >= x.c1 && c <= x.c2; }))
+            g.select(r, c);
+    }
+    if (services_) services_->contextMenu(mapTo(window(), pos.toPoint()), kind);
 }
 
 void GridWidget::mouseMoveEvent(QMouseEvent* event) {

@@ -53,6 +53,8 @@ class GridWidget : public QWidget {
 
   private:
     void drawScrollbars(QPainter& p);
+    // The secondary button: select what was pressed unless it is selected, then ask for its menu.
+    void contextPress(QMouseEvent* event);
     void resizeGrid();
     void repaint();
 
