@@ -361,8 +361,6 @@ bool App::painterActive() const {
     return painter.has_value();
 }
 
-void App::painterApply(const Rect&) {}
-
 void App::editStateChanged() {
     formulaBar_->setEditing(formulaEditing_);
     statusBar_->setMode(formulaEditing_ ? QStringLiteral("Edit") : QStringLiteral("Ready"));
