@@ -142,6 +142,9 @@ class App : public QObject, public GridServices {
     // wrapped row's height after typing (autofit).
     std::function<void()> ribbonRefresh;
     std::function<void(Sheet&, int32_t row)> fitRowHeight;
+    // Opens the cell editor on the active cell in enter mode holding `text`, the caret at its end
+    // (AutoSum with nothing to add up).
+    std::function<void(const QString& text)> openEditorWith;
 
     // ---- Operations for the other parts of the shell -----------------------------------------
     const StyleRecord& activeStyle() const;

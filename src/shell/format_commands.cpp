@@ -116,9 +116,9 @@ void patchRect(Workbook& wb, Sheet& sheet, const Rect& rect, const StylePatch& p
             for (int32_t row = next; row < upTo; ++row) wb.setStyle(sheet, row, c, blank);
         };
         std::vector<std::pair<int32_t, StyleId>> stored;
-        sheet.cells.forEachInColumn(c, r.r1, r.r2, [&](int32_t row, int32_t, const CellRecord& rec) {
-            stored.emplace_back(row, rec.s);
-        });
+        sheet.cells.forEachInColumn(
+            c, r.r1, r.r2,
+            [&](int32_t row, int32_t, const CellRecord& rec) { stored.emplace_back(row, rec.s); });
         for (const auto& [row, style] : stored) {
             fillEmpty(row);
             const StyleId target = patched(style);
@@ -165,8 +165,8 @@ void strikeCommand(App& app, const QVariant&) {
 void fontCommand(App& app, const QVariant& arg) {
     const QString family = arg.toString().trimmed();
     if (family.isEmpty()) return;
-    formatSelection(app, textField(StyleField::Font, &StyleRecord::font, family,
-                                   QStringLiteral("Calibri")));
+    formatSelection(
+        app, textField(StyleField::Font, &StyleRecord::font, family, QStringLiteral("Calibri")));
 }
 
 namespace {
@@ -181,7 +181,7 @@ void setSize(App& app, double points) {
 
 double nextFontSize(double size, bool larger) {
     static constexpr std::array<double, 16> Sizes = {8,  9,  10, 11, 12, 14, 16, 18,
-                                                      20, 22, 24, 26, 28, 36, 48, 72};
+                                                     20, 22, 24, 26, 28, 36, 48, 72};
     if (larger) {
         const auto it = std::upper_bound(Sizes.begin(), Sizes.end(), size);
         return it == Sizes.end() ? size + 2 : *it;
@@ -218,8 +218,8 @@ void halignCommand(App& app, const QVariant& arg) {
     const QString how = arg.toString();
     if (how != u"left" && how != u"center" && how != u"right") return;
     const bool same = app.activeStyle().h == u16(how);
-    formatSelection(app, same ? removing(StyleField::H)
-                              : textField(StyleField::H, &StyleRecord::h, how));
+    formatSelection(
+        app, same ? removing(StyleField::H) : textField(StyleField::H, &StyleRecord::h, how));
 }
 
 void valignCommand(App& app, const QVariant& arg) {
@@ -227,7 +227,7 @@ void valignCommand(App& app, const QVariant& arg) {
     if (how != u"top" && how != u"middle" && how != u"bottom") return;
     const bool same = app.activeStyle().v == u16(how);
     formatSelection(app, how == u"bottom" || same ? removing(StyleField::V)
-                                                   : textField(StyleField::V, &StyleRecord::v, how));
+                                                  : textField(StyleField::V, &StyleRecord::v, how));
 }
 
 void wrapCommand(App& app, const QVariant&) {
@@ -334,26 +334,44 @@ const std::vector<CellStyleEntry>& cellStyles() {
         t.push_back({good, "Neutral", build({.color = u"#9c5700", .fill = u"#ffeb9c"})});
         t.push_back({data, "Calculation",
                      build({.color = u"#fa7d00", .fill = u"#f2f2f2", .bold = true, .all = grey})});
-        t.push_back({data, "Check Cell", build({.color = u"#ffffff", .fill = u"#a5a5a5",
-                                               .bold = true, .all = edge(u"double", u"#3f3f3f")})});
+        t.push_back({data, "Check Cell",
+                     build({.color = u"#ffffff",
+                            .fill = u"#a5a5a5",
+                            .bold = true,
+                            .all = edge(u"double", u"#3f3f3f")})});
         t.push_back({data, "Explanatory Text", build({.color = u"#7f7f7f", .italic = true})});
         t.push_back({data, "Input", build({.color = u"#3f3f76", .fill = u"#ffcc99", .all = grey})});
         t.push_back({data, "Linked Cell",
                      build({.color = u"#fa7d00", .bottom = edge(u"double", u"#ff8001")})});
         t.push_back({data, "Note", build({.fill = u"#ffffcc", .all = edge(u"thin", u"#b2b2b2")})});
-        t.push_back({data, "Output", build({.color = u"#3f3f3f", .fill = u"#f2f2f2", .bold = true,
-                                           .all = edge(u"thin", u"#3f3f3f")})});
+        t.push_back({data, "Output",
+                     build({.color = u"#3f3f3f",
+                            .fill = u"#f2f2f2",
+                            .bold = true,
+                            .all = edge(u"thin", u"#3f3f3f")})});
         t.push_back({data, "Warning Text", build({.color = u"#ff0000"})});
-        t.push_back({titles, "Heading 1", build({.color = u"#44546a", .bold = true, .size = 15,
-                                                .bottom = edge(u"thick", u"#4472c4")})});
-        t.push_back({titles, "Heading 2", build({.color = u"#44546a", .bold = true, .size = 13,
-                                                .bottom = edge(u"thick", u"#a9bdd6")})});
-        t.push_back({titles, "Heading 3", build({.color = u"#44546a", .bold = true, .size = 11,
-                                                .bottom = edge(u"medium", u"#8ea9db")})});
+        t.push_back({titles, "Heading 1",
+                     build({.color = u"#44546a",
+                            .bold = true,
+                            .size = 15,
+                            .bottom = edge(u"thick", u"#4472c4")})});
+        t.push_back({titles, "Heading 2",
+                     build({.color = u"#44546a",
+                            .bold = true,
+                            .size = 13,
+                            .bottom = edge(u"thick", u"#a9bdd6")})});
+        t.push_back({titles, "Heading 3",
+                     build({.color = u"#44546a",
+                            .bold = true,
+                            .size = 11,
+                            .bottom = edge(u"medium", u"#8ea9db")})});
         t.push_back({titles, "Heading 4", build({.color = u"#44546a", .bold = true, .size = 11})});
-        t.push_back({titles, "Title", build({.color = u"#44546a", .font = u"Cambria", .size = 18})});
-        t.push_back({titles, "Total", build({.bold = true, .bottom = edge(u"double", u"#4472c4"),
-                                            .top = edge(u"thin", u"#4472c4")})});
+        t.push_back(
+            {titles, "Title", build({.color = u"#44546a", .font = u"Cambria", .size = 18})});
+        t.push_back({titles, "Total",
+                     build({.bold = true,
+                            .bottom = edge(u"double", u"#4472c4"),
+                            .top = edge(u"thin", u"#4472c4")})});
         t.push_back({numbers, "Comma", build({.fmt = u"#,##0.00"})});
         t.push_back({numbers, "Currency", build({.fmt = CurrencyCode.toStdU16String()})});
         t.push_back({numbers, "Percent", build({.fmt = u"0%"})});
@@ -425,10 +443,9 @@ Sides bordersFor(const QString& mode, const Rect& x, int32_t r, int32_t c) {
 }
 
 bool knownBorderMode(const QString& mode) {
-    static const QStringList modes = {"none",   "all",          "inside",      "outside",
-                                      "thickOutside", "bottom", "top",         "left",
-                                      "right",  "bottomDouble", "thickBottom", "topBottom",
-                                      "topThickBottom"};
+    static const QStringList modes = {
+        "none", "all",   "inside",       "outside",     "thickOutside", "bottom",        "top",
+        "left", "right", "bottomDouble", "thickBottom", "topBottom",    "topThickBottom"};
     return modes.contains(mode);
 }
 

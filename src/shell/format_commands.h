@@ -34,7 +34,8 @@ void patchRect(Workbook& wb, Sheet& sheet, const Rect& rect, const StylePatch& p
 // Applies the patch to every selected range, each widened over its merges, in one transaction
 // under `label`. When the patch turns wrap on, the heights of the first 501 rows of each range
 // that have no height of their own are fitted to their contents.
-void formatSelection(App& app, const StylePatch& patch, const QString& label = QStringLiteral("Format"));
+void formatSelection(App& app, const StylePatch& patch,
+                     const QString& label = QStringLiteral("Format"));
 
 // The cell style table: name and patch, in menu order, grouped.
 struct CellStyleEntry {
