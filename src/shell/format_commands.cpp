@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <functional>
 
 #include "core/workbook.h"
 #include "format/number_format.h"
@@ -25,6 +26,8 @@ constexpr int64_t PatchCap = 400000;
 constexpr int64_t BorderLimit = 500000;
 constexpr int64_t PainterLimit = 500000;
 constexpr int32_t WrapFitRows = 500;
+// From this many cells a patch is recorded as a snapshot and written page by page.
+constexpr int64_t DirectPatchCells = 65536;
 
 int64_t area(const Rect& r) {
     return int64_t(r.r2 - r.r1 + 1) * int64_t(r.c2 - r.c1 + 1);
@@ -99,16 +102,56 @@ Rect cutForPatch(const Sheet& sheet, const Rect& rect) {
     return r;
 }
 
+namespace {
+
+// Rewrites the column's rows of `r` straight into the store, for a change recorded as a
+// snapshot: one pass that builds fresh pages and leaves the old ones to the snapshot, instead
+// of a journal entry and an index update for every cell.
+bool patchColumnDirect(Sheet& sheet, int32_t c, const Rect& r, StyleId blank,
+                       const std::function<StyleId(StyleId)>& patched) {
+    std::vector<CellRecord> after(std::size_t(r.r2 - r.r1 + 1));
+    if (blank != 0) {
+        for (CellRecord& rec : after) rec.s = blank;
+    }
+    bool formulas = false;
+    sheet.cells.forEachInColumn(c, r.r1, r.r2, [&](int32_t row, int32_t, const CellRecord& rec) {
+        CellRecord& out = after[std::size_t(row - r.r1)];
+        out = rec;
+        out.s = patched(rec.s);
+        formulas = formulas || rec.hasFormula();
+    });
+    sheet.cells.replaceRows(c, r.r1, after);
+    return formulas;
+}
+
+}  // namespace
+
 void patchRect(Workbook& wb, Sheet& sheet, const Rect& rect, const StylePatch& patch,
                std::unordered_map<StyleId, StyleId>& memo) {
     const Rect r = cutForPatch(sheet, rect);
-    const auto patched = [&](StyleId from) {
+    const std::function<StyleId(StyleId)> patched = [&](StyleId from) {
         const auto [it, fresh] = memo.try_emplace(from, 0);
         if (fresh) it->second = wb.patchStyle(from, patch);
         return it->second;
     };
     // Empty positions all take the patch of style 0; stored cells the patch of their own.
     const StyleId blank = patched(0);
+    Transaction* tx = wb.transaction();
+    if (tx && tx->meta && area(r) >= DirectPatchCells) {
+        bool formulas = false;
+        for (int32_t c = r.c1; c <= r.c2; ++c)
+            formulas |= patchColumnDirect(sheet, c, r, blank, patched);
+        tx->sheetId = sheet.id;
+        tx->rect = tx->rect ? makeRect(std::min(tx->rect->r1, r.r1), std::min(tx->rect->c1, r.c1),
+                                       std::max(tx->rect->r2, r.r2), std::max(tx->rect->c2, r.c2))
+                            : r;
+        sheet.maxRow = std::max(sheet.maxRow, blank != 0 ? r.r2 : sheet.maxRow);
+        sheet.maxCol = std::max(sheet.maxCol, blank != 0 ? r.c2 : sheet.maxCol);
+        // Formulas kept their text and place but live in new records now.
+        if (formulas) wb.rebuildDeps();
+        wb.bumpDataVersion();
+        return;
+    }
     for (int32_t c = r.c1; c <= r.c2; ++c) {
         int32_t next = r.r1;  // the first row not yet visited
         const auto fillEmpty = [&](int32_t upTo) {
@@ -129,14 +172,23 @@ void patchRect(Workbook& wb, Sheet& sheet, const Rect& rect, const StylePatch& p
     }
 }
 
+bool patchIsLarge(const Sheet& sheet, const std::vector<Rect>& ranges) {
+    int64_t cells = 0;
+    for (const Rect& r : ranges) cells += area(cutForPatch(sheet, r));
+    return cells >= DirectPatchCells;
+}
+
 void formatSelection(App& app, const StylePatch& patch, const QString& label) {
     Workbook& wb = app.wb();
     Sheet& sheet = app.sheet();
     const std::vector<Rect> ranges = widenedRanges(app);
     std::unordered_map<StyleId, StyleId> memo;
-    wb.transact(u16(label), [&] {
-        for (const Rect& r : ranges) patchRect(wb, sheet, r, patch, memo);
-    });
+    wb.transact(
+        u16(label),
+        [&] {
+            for (const Rect& r : ranges) patchRect(wb, sheet, r, patch, memo);
+        },
+        patchIsLarge(sheet, ranges));
     if (patch.set.wrap.value_or(false) && app.fitRowHeight) {
         for (const Rect& r : ranges) {
             const int32_t last = std::min(r.r2, r.r1 + WrapFitRows);

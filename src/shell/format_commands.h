@@ -27,9 +27,14 @@ extern const char16_t* const AccountingCode;
 Rect cutForPatch(const Sheet& sheet, const Rect& rect);
 
 // Patches every cell position of `rect` (cut first), computing each distinct patched style once
-// through `memo`. Callers open the transaction.
+// through `memo`. Callers open the transaction; inside a snapshot transaction a large rectangle
+// is written page by page.
 void patchRect(Workbook& wb, Sheet& sheet, const Rect& rect, const StylePatch& patch,
                std::unordered_map<StyleId, StyleId>& memo);
+
+// Whether a patch over the ranges is large enough to be recorded as a snapshot (patchRect then
+// writes whole pages).
+bool patchIsLarge(const Sheet& sheet, const std::vector<Rect>& ranges);
 
 // Applies the patch to every selected range, each widened over its merges, in one transaction
 // under `label`. When the patch turns wrap on, the heights of the first 501 rows of each range
