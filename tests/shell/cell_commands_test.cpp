@@ -288,6 +288,29 @@ TEST(CellCommands, ThePainterCarriesOneStyle) {
     EXPECT_EQ(undoLabel(f), u"Format Painter");
 }
 
+TEST(CellCommands, ALargePatchIsOneStepAndFormulasStayAlive) {
+    AppFixture f;
+    Sheet& s = f.sheet();
+    for (int32_t r = 0; r < 70000; ++r)
+        f.wb().putRaw(s, cellKeyOf(r, 0), CellRecord::ofValue(Value::number(r)));
+    s.recomputeBounds();
+    f.type(1, 1, "=A2+A70000");
+    f.grid().selectCols(0, 1);
+    f.app.run("bold");
+    EXPECT_TRUE(styleAt(f, 69999, 0).bold);
+    EXPECT_TRUE(styleAt(f, 1, 1).bold);
+    EXPECT_EQ(f.wb().getValue(s, 1, 1).asNumber(), 1 + 69999);
+    f.type(1, 0, "100");  // the formula still hears its inputs
+    EXPECT_EQ(f.wb().getValue(s, 1, 1).asNumber(), 100 + 69999);
+    f.app.run("undo");
+    f.app.run("undo");
+    EXPECT_FALSE(styleAt(f, 69999, 0).bold);
+    EXPECT_FALSE(styleAt(f, 1, 1).bold);
+    EXPECT_EQ(f.wb().getValue(s, 1, 1).asNumber(), 1 + 69999);
+    f.type(69999, 0, "1");
+    EXPECT_EQ(f.wb().getValue(s, 1, 1).asNumber(), 2);
+}
+
 TEST(CellCommands, PatchesCutHugeRectanglesButNeverTheData) {
     Workbook wb;
     Sheet& s = *wb.sheets().front();
