@@ -9,10 +9,12 @@
 #include <QLineEdit>
 #include <QPainter>
 #include <QPlainTextEdit>
+#include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QTextEdit>
 #include <QTimer>
+#include <QToolButton>
 #include <QVBoxLayout>
 #include <QVariantAnimation>
 #include <algorithm>
@@ -68,11 +70,18 @@ class TitleBar : public QWidget {
     }
 };
 
+// A push or tool button: check boxes and radio buttons are fields, not buttons.
+QAbstractButton* plainButton(QWidget* w) {
+    if (qobject_cast<QPushButton*>(w) || qobject_cast<QToolButton*>(w))
+        return static_cast<QAbstractButton*>(w);
+    return nullptr;
+}
+
 // Enter from these stays theirs: a new line, a pressed button, a chosen list entry.
-bool keepsEnter(const QWidget* origin, const QWidget* dialog) {
-    for (const QWidget* w = origin; w != nullptr && w != dialog; w = w->parentWidget()) {
-        if (qobject_cast<const QTextEdit*>(w) || qobject_cast<const QPlainTextEdit*>(w) ||
-            qobject_cast<const QAbstractButton*>(w) || qobject_cast<const QComboBox*>(w))
+bool keepsEnter(QWidget* origin, const QWidget* dialog) {
+    for (QWidget* w = origin; w != nullptr && w != dialog; w = w->parentWidget()) {
+        if (qobject_cast<QTextEdit*>(w) || qobject_cast<QPlainTextEdit*>(w) ||
+            qobject_cast<QComboBox*>(w) || plainButton(w))
             return true;
     }
     return false;
@@ -169,8 +178,16 @@ class DialogHost : public QObject {
         auto* key = static_cast<QKeyEvent*>(event);
         const Qt::KeyboardModifiers mods = key->modifiers() & ~Qt::KeypadModifier;
         const bool escape = key->key() == Qt::Key_Escape && mods == Qt::NoModifier;
-        const bool enter = (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) &&
-                           mods == Qt::NoModifier && !keepsEnter(origin, top);
+        const bool enterKey =
+            (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) && mods == Qt::NoModifier;
+        if (enterKey && event->type() == QEvent::KeyPress) {
+            // A focused button takes Enter as a click, whoever made it.
+            if (QAbstractButton* button = plainButton(origin); button && button->isEnabled()) {
+                button->click();
+                return true;
+            }
+        }
+        const bool enter = enterKey && !keepsEnter(origin, top);
         if (!escape && !enter) return false;
         event->accept();
         if (event->type() == QEvent::ShortcutOverride) return true;

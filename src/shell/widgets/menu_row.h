@@ -50,6 +50,7 @@ class MenuRow : public QWidget {
 
 // A 1-pixel line with 3 pixels above and below.
 class MenuSeparator : public QWidget {
+    Q_OBJECT
   public:
     explicit MenuSeparator(QWidget* parent);
     QSize sizeHint() const override { return {0, 7}; }
@@ -60,6 +61,7 @@ class MenuSeparator : public QWidget {
 
 // A group heading: muted, 11.5-pixel semi-bold text.
 class MenuHeading : public QWidget {
+    Q_OBJECT
   public:
     MenuHeading(QString text, QWidget* parent);
     const QString& text() const noexcept { return text_; }
