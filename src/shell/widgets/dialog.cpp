@@ -261,12 +261,13 @@ void Dialog::build(DialogOptions options) {
     scroll_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     scroll_->viewport()->setAutoFillBackground(false);
     body_ = new QWidget(scroll_);
-    body_->setAutoFillBackground(false);
     auto* bodyLayout = new QVBoxLayout(body_);
     bodyLayout->setContentsMargins(BodySpace, BodySpace, BodySpace, BodySpace);
     content_ = options.content != nullptr ? options.content : new QWidget;
     bodyLayout->addWidget(content_);
     scroll_->setWidget(body_);
+    // The dialog paints the panel; the scroll area would fill in the window colour.
+    body_->setAutoFillBackground(false);
     column->addWidget(scroll_, 1);
 
     footer_ = new QWidget(this);

@@ -37,6 +37,7 @@ constexpr int PanelWidth = 230;
 constexpr int FrameInset = 5;  // the pop-up's border and inner space on each side
 constexpr int MaxListed = 1000;
 constexpr int ListMaxHeight = 200;
+constexpr int ListRowHeight = 20;
 
 QString qs(const std::u16string& text) {
     return QString::fromStdU16String(text);
@@ -137,12 +138,13 @@ class FilterPanel : public QWidget {
 
         search_ = new SearchField(this);
         search_->setPlaceholderText(QStringLiteral("Search"));
-        search_->setClearButtonEnabled(false);
+        search_->setMinimumHeight(24);
         QObject::connect(search_, &QLineEdit::textChanged, this, [this] { relist(); });
         column->addWidget(search_);
         column->addSpacing(4);
 
         selectAll_ = new SelectAllBox(QStringLiteral("(Select All)"), this);
+        selectAll_->setMinimumHeight(ListRowHeight + 2);
         QObject::connect(selectAll_, &QAbstractButton::clicked, this, [this] { tickAll(); });
         column->addWidget(selectAll_);
 
@@ -154,6 +156,7 @@ class FilterPanel : public QWidget {
         more_ = new QLabel(this);
         more_->setTextFormat(Qt::PlainText);
         more_->setWordWrap(true);
+        more_->setContentsMargins(0, 4, 0, 0);
         QPalette muted = more_->palette();
         muted.setColor(QPalette::WindowText, uiColors().muted);
         more_->setPalette(muted);
@@ -231,11 +234,11 @@ class FilterPanel : public QWidget {
             item->setFlags(Qt::ItemIsEnabled | Qt::ItemIsUserCheckable);
             item->setCheckState(allowed_.count(text) ? Qt::Checked : Qt::Unchecked);
             item->setData(Qt::UserRole, static_cast<qulonglong>(i));
+            item->setSizeHint(QSize(0, ListRowHeight));
             list_->addItem(item);
         }
-        const int rowHeight = std::max(list_->sizeHintForRow(0), fontMetrics().height() + 4);
-        list_->setFixedHeight(std::clamp(static_cast<int>(shown_.size()) * rowHeight + 4,
-                                         rowHeight + 4, ListMaxHeight));
+        list_->setFixedHeight(std::clamp(static_cast<int>(shown_.size()) * ListRowHeight + 4,
+                                         ListRowHeight + 4, ListMaxHeight));
 
         const std::size_t hidden = matching - shown_.size();
         more_->setVisible(hidden > 0);

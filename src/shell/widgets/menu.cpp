@@ -50,12 +50,13 @@ class MenuPanel : public PopupFrame {
         frameLayout->addWidget(scroll_);
 
         body_ = new QWidget(scroll_);
-        body_->setAutoFillBackground(false);
         auto* column = new QVBoxLayout(body_);
         column->setContentsMargins(0, EndSpace, 0, EndSpace);
         column->setSpacing(0);
         for (const MenuItem& item : items_) column->addWidget(rowFor(item));
         scroll_->setWidget(body_);
+        // The frame paints the panel; the scroll area would fill in the window colour.
+        body_->setAutoFillBackground(false);
     }
 
     ~MenuPanel() override {

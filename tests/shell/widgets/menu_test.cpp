@@ -5,6 +5,8 @@
 #include <QLineEdit>
 #include <QPointer>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTest>
 
 #include "shell/widgets/menu_row.h"
@@ -85,6 +87,20 @@ TEST(Menu, ContextMenuNearTheCornerEndsFourPixelsInside) {
     ASSERT_NE(cut, nullptr);
     EXPECT_GE(cut->height(), 24);
     EXPECT_EQ(rectIn(menus[0], cut).y(), 1 + 3);
+}
+
+TEST(Menu, ALongMenuScrollsWithinTheWindowHeight) {
+    auto window = makeWindow({600, 420});
+    std::vector<MenuItem> items;
+    for (int i = 0; i < 40; ++i) items.push_back(entry(QString("Item %1").arg(i)));
+    showMenuAt(window.get(), {10, 100}, std::move(items));
+    QWidget* menu = openMenus(window.get()).at(0);
+    EXPECT_EQ(menu->height(), 420 - 20);
+    EXPECT_EQ(menu->y(), 420 - 400 - 4);  // moved up to end 4 inside the bottom
+    auto* scroll = menu->findChild<QScrollArea*>();
+    ASSERT_NE(scroll, nullptr);
+    EXPECT_TRUE(scroll->verticalScrollBar()->isVisible());
+    EXPECT_GT(scroll->verticalScrollBar()->maximum(), 0);
 }
 
 TEST(Menu, SubmenusOpenOnHoverRightOrLeftAndCloseOnOtherItems) {
