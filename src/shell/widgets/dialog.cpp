@@ -246,6 +246,8 @@ void Dialog::build(DialogOptions options) {
     auto* titleLabel = new QLabel(title_, titleBar_);
     titleLabel->setTextFormat(Qt::PlainText);
     titleLabel->setFont(uiFont(13, QFont::DemiBold));
+    // A long title is cut at the dialog's width rather than widening it.
+    titleLabel->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     QPalette titlePalette = titleLabel->palette();
     titlePalette.setColor(QPalette::WindowText, uiColors().text);
     titleLabel->setPalette(titlePalette);

@@ -108,9 +108,13 @@ std::vector<Dialog*> openDialogs(const QWidget* window);
 bool modalOpen(const QWidget* window);
 
 // Automatic answers. While a responder is installed, every message box, prompt and dialog asks
-// it first. For a message box it gives the label to answer (nothing: show the box as usual); for
-// a prompt the text to accept (an empty optional inside: cancel) ; for a dialog built with
-// showDialog the label of the button to press once it is open, or "" to close it with Escape.
+// it first; returning nothing shows it as usual. For a message box it gives the label to answer
+// (one not offered, or "", answers as Escape would: the last label); nothing is built. For a
+// prompt it gives the text to accept (an empty optional inside: cancel); a text `validate`
+// refuses counts as cancelled; nothing is built. For a dialog built with showDialog it gives the
+// label of the button to press, or "" to close it as Escape would: the dialog is built but never
+// shown, and the press comes from the event loop right after showDialog returns (so the caller
+// holds the dialog first); a dialog still open after the press is closed.
 struct DialogRequest {
     enum class Kind { Message, Prompt, Dialog } kind;
     QString title;

@@ -21,7 +21,7 @@ TEST(Notice, ANewNoticeReplacesTheTextAndRestartsItsTime) {
     showToast(window.get(), "Saved Book2.xlsx");
     EXPECT_EQ(currentToast(window.get()), "Saved Book2.xlsx");
     // Past the first notice's 2,600 ms, the second still shows...
-    QTest::qWait(NoticeMs - 300);
+    QTest::qWait(NoticeMs - 400);
     EXPECT_EQ(currentToast(window.get()), "Saved Book2.xlsx");
     // ...and goes 2,600 ms after it was shown.
     QTest::qWait(600);
