@@ -211,6 +211,7 @@ class DialogHost : public QObject {
 
 Dialog::Dialog(QWidget* parent) : QWidget(parent) {
     setFont(uiFont());
+    setPalette(uiPalette());
     setAttribute(Qt::WA_NoMousePropagation);
     hide();
 }
@@ -248,9 +249,6 @@ void Dialog::build(DialogOptions options) {
     titleLabel->setFont(uiFont(13, QFont::DemiBold));
     // A long title is cut at the dialog's width rather than widening it.
     titleLabel->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
-    QPalette titlePalette = titleLabel->palette();
-    titlePalette.setColor(QPalette::WindowText, uiColors().text);
-    titleLabel->setPalette(titlePalette);
     titleRow->addWidget(titleLabel, 1);
     closeButton_ = new CloseButton(titleBar_);
     connect(closeButton_, &QAbstractButton::clicked, this, &Dialog::closeDialog);

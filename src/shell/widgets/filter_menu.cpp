@@ -157,9 +157,6 @@ class FilterPanel : public QWidget {
         more_->setTextFormat(Qt::PlainText);
         more_->setWordWrap(true);
         more_->setContentsMargins(0, 4, 0, 0);
-        QPalette muted = more_->palette();
-        muted.setColor(QPalette::WindowText, uiColors().muted);
-        more_->setPalette(muted);
         column->addWidget(more_);
 
         column->addSpacing(8);
@@ -197,23 +194,10 @@ class FilterPanel : public QWidget {
     }
 
     void applyColours() {
-        const UiColors& c = uiColors();
-        QPalette palette = this->palette();
-        palette.setColor(QPalette::Window, c.panel);
-        palette.setColor(QPalette::WindowText, c.text);
-        palette.setColor(QPalette::Base, c.sheet);
-        palette.setColor(QPalette::Text, c.text);
-        palette.setColor(QPalette::Button, c.chrome);
-        palette.setColor(QPalette::ButtonText, c.text);
-        palette.setColor(QPalette::Highlight, c.accent);
-        palette.setColor(QPalette::HighlightedText, c.onAccent);
-        palette.setColor(QPalette::PlaceholderText, c.muted);
-        setPalette(palette);
-        more_->setPalette([&] {
-            QPalette muted = palette;
-            muted.setColor(QPalette::WindowText, c.muted);
-            return muted;
-        }());
+        setPalette(uiPalette());
+        QPalette muted = uiPalette();
+        muted.setColor(QPalette::WindowText, uiColors().muted);
+        more_->setPalette(muted);
     }
 
     // The list shows the texts containing the search text, at most 1,000 of them.

@@ -88,6 +88,7 @@ PopupFrame::PopupFrame(QWidget* window, int depth) : QWidget(window->window()), 
     // Nothing under a menu should see its context-menu requests (the platform's included).
     setContextMenuPolicy(Qt::PreventContextMenu);
     setFont(uiFont());
+    setPalette(uiPalette());
     hide();
 }
 

@@ -39,4 +39,26 @@ QFont uiFont(double pixelSize, int weight) {
     return font;
 }
 
+QPalette uiPalette() {
+    const UiColors& c = uiColors();
+    QPalette palette;
+    palette.setColor(QPalette::Window, c.panel);
+    palette.setColor(QPalette::WindowText, c.text);
+    palette.setColor(QPalette::Base, c.sheet);
+    palette.setColor(QPalette::AlternateBase, c.chrome);
+    palette.setColor(QPalette::Text, c.text);
+    palette.setColor(QPalette::Button, c.chrome);
+    palette.setColor(QPalette::ButtonText, c.text);
+    palette.setColor(QPalette::Highlight, c.accent);
+    palette.setColor(QPalette::HighlightedText, c.onAccent);
+    palette.setColor(QPalette::PlaceholderText, c.muted);
+    palette.setColor(QPalette::ToolTipBase, c.panel);
+    palette.setColor(QPalette::ToolTipText, c.text);
+    palette.setColor(QPalette::Mid, c.border);
+    palette.setColor(QPalette::Light, c.panel);
+    palette.setColor(QPalette::Midlight, c.softBorder);
+    palette.setColor(QPalette::Dark, c.border);
+    return palette;
+}
+
 }  // namespace cellora

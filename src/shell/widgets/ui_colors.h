@@ -6,6 +6,7 @@
 
 #include <QColor>
 #include <QFont>
+#include <QPalette>
 #include <QString>
 
 namespace cellora {
@@ -40,5 +41,8 @@ void setUiColors(const UiColors& colors);
 // The interface font at a pixel size (the look's size when 0), with the system sans-serif
 // behind the look's family.
 QFont uiFont(double pixelSize = 0, int weight = QFont::Normal);
+// A palette in the interface colours, for the standard controls (fields, check boxes, lists)
+// that menus, pop-ups and dialogs hold.
+QPalette uiPalette();
 
 }  // namespace cellora
