@@ -26,7 +26,7 @@ QString tintColor(const QString& hex, double factor);
 QString themeSwatch(int row, int column);
 
 struct PickColorOptions {
-    QString noneLabel;  // "No Fill", "Automatic", "No Color"
+    QString noneLabel;                                   // "No Fill", "Automatic", "No Color"
     std::function<void(std::optional<QString>)> onPick;  // "#rrggbb", or nothing for the none-entry
 };
 void pickColor(QWidget* control, PickColorOptions options);

@@ -8,12 +8,17 @@
 // showMessage and showPrompt wait for the answer in a local event loop and return it. Tests and
 // automation answer them without showing anything through setDialogResponder.
 
+#include <QPointer>
 #include <QString>
 #include <QStringList>
 #include <QWidget>
 #include <functional>
 #include <optional>
 #include <vector>
+
+class QAbstractButton;
+class QScrollArea;
+class QVariantAnimation;
 
 namespace cellora {
 
@@ -27,9 +32,9 @@ struct DialogButton {
 
 struct DialogOptions {
     QString title;
-    QWidget* content = nullptr;  // owned by the dialog from here on
+    QWidget* content = nullptr;         // owned by the dialog from here on
     std::vector<DialogButton> buttons;  // empty: one primary "OK"
-    int width = 0;  // at least 300
+    int width = 0;                      // at least 300
     bool modeless = false;
     std::function<void()> onClose;  // runs once, when the dialog is gone
 };
@@ -43,11 +48,44 @@ class Dialog : public QWidget {
     // Closes the dialog once: removed, onClose run, focus returned to where it was.
     void closeDialog();
     bool isModeless() const noexcept;
+    bool isClosed() const noexcept { return closed_; }
     QWidget* content() const noexcept;
+    // The footer button with this label, and the title bar's close cross (for tests).
+    QAbstractButton* button(const QString& label) const;
+    QAbstractButton* closeButton() const noexcept { return closeButton_; }
 
   protected:
     explicit Dialog(QWidget* parent);
     friend class DialogHost;
+    void paintEvent(QPaintEvent* event) override;
+
+  private:
+    void build(DialogOptions options);
+    void runButton(std::size_t index);
+    void pressPrimary();
+    // Sizes the dialog for the window and puts it in its place (centred, or at the right).
+    void place();
+    void focusFirst();
+    // A press on the backdrop: the dialog shakes sideways and stays.
+    void shake();
+
+    QString title_;
+    QWidget* content_ = nullptr;
+    std::vector<DialogButton> buttons_;
+    std::vector<QAbstractButton*> buttonWidgets_;
+    QAbstractButton* closeButton_ = nullptr;
+    QWidget* titleBar_ = nullptr;
+    QWidget* body_ = nullptr;  // the content with its margins
+    QScrollArea* scroll_ = nullptr;
+    QWidget* footer_ = nullptr;
+    QWidget* backdrop_ = nullptr;
+    QVariantAnimation* shaking_ = nullptr;
+    int width_ = 300;
+    int restX_ = 0;
+    bool modeless_ = false;
+    bool closed_ = false;
+    std::function<void()> onClose_;
+    QPointer<QWidget> focusBefore_;
 };
 
 // Opens a dialog in `window` (closing every open menu first) and returns it; it deletes itself
@@ -70,9 +108,13 @@ std::vector<Dialog*> openDialogs(const QWidget* window);
 bool modalOpen(const QWidget* window);
 
 // Automatic answers. While a responder is installed, every message box, prompt and dialog asks
-// it first. For a message box it gives the label to answer (nothing: show the box as usual); for
-// a prompt the text to accept (an empty optional inside: cancel) ; for a dialog built with
-// showDialog the label of the button to press once it is open, or "" to close it with Escape.
+// it first; returning nothing shows it as usual. For a message box it gives the label to answer
+// (one not offered, or "", answers as Escape would: the last label); nothing is built. For a
+// prompt it gives the text to accept (an empty optional inside: cancel); a text `validate`
+// refuses counts as cancelled; nothing is built. For a dialog built with showDialog it gives the
+// label of the button to press, or "" to close it as Escape would: the dialog is built but never
+// shown, and the press comes from the event loop right after showDialog returns (so the caller
+// holds the dialog first); a dialog still open after the press is closed.
 struct DialogRequest {
     enum class Kind { Message, Prompt, Dialog } kind;
     QString title;
@@ -80,7 +122,7 @@ struct DialogRequest {
     QStringList buttons;  // the labels offered
 };
 struct DialogAnswer {
-    QString label;   // button to press (Message, Dialog); "" closes the dialog
+    QString label;                // button to press (Message, Dialog); "" closes the dialog
     std::optional<QString> text;  // the prompt's text; nothing cancels
 };
 using DialogResponder = std::function<std::optional<DialogAnswer>(const DialogRequest&)>;

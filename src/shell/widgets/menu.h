@@ -5,8 +5,11 @@
 // menu, or Escape, closes them all, and opening a new top menu closes the old ones.
 
 #include <QPoint>
+#include <QRect>
+#include <QSize>
 #include <QString>
 #include <functional>
+#include <optional>
 #include <vector>
 
 class QWidget;
@@ -21,8 +24,8 @@ struct MenuItem {
     std::vector<MenuItem> submenu;
     bool checked = false;  // a tick in the icon place
     bool disabled = false;
-    bool sep = false;      // a separator line
-    QString heading;       // a group heading row when not empty
+    bool sep = false;           // a separator line
+    QString heading;            // a group heading row when not empty
     QWidget* custom = nullptr;  // a control put in unchanged; the menu takes ownership
 
     static MenuItem separator() {
@@ -37,8 +40,8 @@ struct MenuItem {
     }
 };
 
-// Closes every open menu of `window` and opens one with its top-left at `pos` (window
-// coordinates), moved inside the window as needed.
+// Closes every open menu of `window` and opens one with its top-left at `pos` (coordinates of
+// `window`, normally the top-level window), moved inside the window as needed.
 void showMenuAt(QWidget* window, QPoint pos, std::vector<MenuItem> items);
 // The same at the control's bottom-left corner.
 void showMenuBelow(QWidget* control, std::vector<MenuItem> items);
@@ -47,10 +50,21 @@ void showMenuBelow(QWidget* control, std::vector<MenuItem> items);
 void showPopupBelow(QWidget* control, QWidget* panel);
 // The same with the panel's right edge at the control's right edge.
 void showPopupBelowRight(QWidget* control, QWidget* panel);
+// A free-form pop-up below `anchor` (coordinates of `window`): its left edge at the anchor's
+// left, or its right edge at the anchor's right when `alignRight`.
+void showPopupUnder(QWidget* window, const QRect& anchor, QWidget* panel, bool alignRight = false);
 void closeMenus(QWidget* window);
 // Whether any menu or pop-up of the window is open: the controller ignores shortcuts then.
 bool menusOpen(const QWidget* window);
 // The open menus of the window, top menu first (for tests and keyboard routing).
 std::vector<QWidget*> openMenus(const QWidget* window);
+
+// Where a menu of `menu` size asked for at `at` goes in a window of `window` size. When it would
+// pass the right edge less 4 pixels, a submenu moves to the left of its parent item (its right
+// edge 2 pixels inside `parentItemLeft`) and any other menu ends 4 pixels inside the window;
+// when it would pass the bottom less 4, it moves up (not above 4). It stays at least 2 pixels
+// from the left and top edges.
+QPoint menuPosition(QPoint at, QSize menu, QSize window,
+                    std::optional<int> parentItemLeft = std::nullopt);
 
 }  // namespace cellora

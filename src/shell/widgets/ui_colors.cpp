@@ -1,0 +1,64 @@
+#include "shell/widgets/ui_colors.h"
+
+#include <QFontDatabase>
+
+namespace cellora {
+
+namespace {
+
+UiColors& current() {
+    static UiColors colors;
+    return colors;
+}
+
+}  // namespace
+
+const UiColors& uiColors() {
+    return current();
+}
+
+void setUiColors(const UiColors& colors) {
+    current() = colors;
+}
+
+QFont uiFont(double pixelSize, int weight) {
+    const UiColors& c = uiColors();
+    QFont font;
+    font.setFamilies(
+        {c.fontFamily, QFontDatabase::systemFont(QFontDatabase::GeneralFont).family()});
+    font.setStyleHint(QFont::SansSerif);
+    const double size = pixelSize > 0 ? pixelSize : c.fontSize;
+    // Pixel sizes are whole numbers in Qt; a half-pixel size (11.5) goes through points, which
+    // are 3/4 of a pixel at the interface's logical 96 dots per inch.
+    if (size == static_cast<int>(size)) {
+        font.setPixelSize(static_cast<int>(size));
+    } else {
+        font.setPointSizeF(size * 0.75);
+    }
+    font.setWeight(static_cast<QFont::Weight>(weight));
+    return font;
+}
+
+QPalette uiPalette() {
+    const UiColors& c = uiColors();
+    QPalette palette;
+    palette.setColor(QPalette::Window, c.panel);
+    palette.setColor(QPalette::WindowText, c.text);
+    palette.setColor(QPalette::Base, c.sheet);
+    palette.setColor(QPalette::AlternateBase, c.chrome);
+    palette.setColor(QPalette::Text, c.text);
+    palette.setColor(QPalette::Button, c.chrome);
+    palette.setColor(QPalette::ButtonText, c.text);
+    palette.setColor(QPalette::Highlight, c.accent);
+    palette.setColor(QPalette::HighlightedText, c.onAccent);
+    palette.setColor(QPalette::PlaceholderText, c.muted);
+    palette.setColor(QPalette::ToolTipBase, c.panel);
+    palette.setColor(QPalette::ToolTipText, c.text);
+    palette.setColor(QPalette::Mid, c.border);
+    palette.setColor(QPalette::Light, c.panel);
+    palette.setColor(QPalette::Midlight, c.softBorder);
+    palette.setColor(QPalette::Dark, c.border);
+    return palette;
+}
+
+}  // namespace cellora
