@@ -15,6 +15,7 @@
 #include "io/file_formats.h"
 #include "shell/chrome_button.h"
 #include "shell/commands.h"
+#include "shell/find_dialog.h"
 #include "shell/formula_bar.h"
 #include "shell/keys.h"
 #include "shell/main_window.h"
@@ -423,7 +424,8 @@ bool App::onKeyDown(QKeyEvent* event) {
             scheduleRefresh();
             return true;
         }
-        return false;
+        // The Find dialog is modeless: Escape in the sheet closes it too.
+        return closeFindDialog();
     }
     if (ctrl && !(mods & Qt::AltModifier) && (key == Qt::Key_PageDown || key == Qt::Key_PageUp)) {
         // At either end nothing happens, but the key is still taken.

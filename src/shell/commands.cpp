@@ -4,6 +4,8 @@
 
 #include "shell/cell_commands.h"
 #include "shell/data_commands.h"
+#include "shell/dialogs/dialogs.h"
+#include "shell/find_dialog.h"
 #include "shell/format_commands.h"
 #include "shell/sheet_commands.h"
 #include "shell/structure_commands.h"
@@ -36,14 +38,14 @@ constexpr Command Table[] = {
     {"cut",            E, nullptr},
     {"copy",           E, nullptr},
     {"paste",          E, nullptr},
-    {"pasteSpecial",   C, nullptr},
+    {"pasteSpecial",   C, pasteSpecialCommand},
     {"painter",        C, painterCommand},
     // Cells
     {"clear",          C, clearCommand},
     {"fill",           C, fillCommand},
-    {"find",           V, nullptr},
-    {"replace",        C, nullptr},
-    {"goto",           V, nullptr},
+    {"find",           V, findCommand},
+    {"replace",        C, replaceCommand},
+    {"goto",           V, goToCommand},
     {"selectAll",      V, selectAllCommand},
     {"insertDate",     E, insertDateCommand},
     {"insertTime",     E, insertTimeCommand},
@@ -73,21 +75,21 @@ constexpr Command Table[] = {
     {"cellStyle",      C, cellStyleCommand},
     {"formatCells",    C, nullptr},
     // Conditional formats
-    {"cf",             C, nullptr},
+    {"cf",             C, ruleDialogCommand},
     {"cfClear",        C, cfClearCommand},
-    {"cfManage",       C, nullptr},
+    {"cfManage",       C, rulesManagerCommand},
     {"cfScale",        C, cfScaleCommand},
     {"cfBar",          C, cfBarCommand},
     // Rows, columns and cells
-    {"insertDialog",   C, nullptr},
-    {"deleteDialog",   C, nullptr},
+    {"insertDialog",   C, insertDialogCommand},
+    {"deleteDialog",   C, deleteDialogCommand},
     {"insertRows",     C, insertRowsCommand},
     {"insertCols",     C, insertColsCommand},
     {"deleteRows",     C, deleteRowsCommand},
     {"deleteCols",     C, deleteColsCommand},
     {"shiftCells",     C, nullptr},
-    {"rowHeight",      C, nullptr},
-    {"colWidth",       C, nullptr},
+    {"rowHeight",      C, rowHeightCommand},
+    {"colWidth",       C, colWidthCommand},
     {"autofitRows",    C, nullptr},
     {"autofitCols",    C, nullptr},
     {"hideRows",       C, hideRowsCommand},
@@ -103,22 +105,22 @@ constexpr Command Table[] = {
     {"tabColor",       C, tabColorCommand},
     // Data
     {"sort",           C, sortCommand},
-    {"sortDialog",     C, nullptr},
+    {"sortDialog",     C, sortDialogCommand},
     {"filter",         C, filterCommand},
     {"filterClear",    C, filterClearCommand},
     {"filterReapply",  C, filterReapplyCommand},
     // Formulas
     {"autosum",        E, autosumCommand},
-    {"insertFunction", E, nullptr},
+    {"insertFunction", E, insertFunctionCommand},
     {"insertFn",       E, nullptr},
-    {"nameManager",    C, nullptr},
-    {"defineName",     C, nullptr},
+    {"nameManager",    C, nameManagerCommand},
+    {"defineName",     C, defineNameCommand},
     {"showFormulas",   V, showFormulasCommand},
     {"calcNow",        C, calcNowCommand},
     {"calcMode",       C, calcModeCommand},
     // View
     {"freeze",         C, freezeCommand},
-    {"zoomDialog",     V, nullptr},
+    {"zoomDialog",     V, zoomDialogCommand},
     {"zoom",           V, zoomCommand},
     {"zoomSelection",  V, zoomSelectionCommand},
     {"gridlines",      V, gridlinesCommand},
@@ -128,8 +130,8 @@ constexpr Command Table[] = {
     {"appearance",     V, nullptr},
     {"orientation",    V, orientationCommand},
     {"printGridlines", V, printGridlinesCommand},
-    {"stats",          C, nullptr},
-    {"about",          V, nullptr},
+    {"stats",          C, statsCommand},
+    {"about",          V, aboutCommand},
 };
 // clang-format on
 
