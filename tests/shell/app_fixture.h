@@ -27,6 +27,8 @@ struct AppFixture {
     std::vector<DialogRequest> asked;
     // Answers a request; nothing gives the default (the last button, a cancelled prompt).
     std::function<std::optional<DialogAnswer>(const DialogRequest&)> answer;
+    // Dialogs built with showDialog open for real, for a test to fill in and press.
+    bool showDialogs = false;
     App app{host};
 
     AppFixture() {
@@ -35,6 +37,7 @@ struct AppFixture {
             if (answer) {
                 if (auto given = answer(request)) return given;
             }
+            if (showDialogs && request.kind == DialogRequest::Kind::Dialog) return std::nullopt;
             if (request.kind == DialogRequest::Kind::Prompt) return DialogAnswer{};
             return DialogAnswer{request.buttons.isEmpty() ? QString() : request.buttons.last(),
                                 std::nullopt};
@@ -69,6 +72,17 @@ struct AppFixture {
         f.open(QIODevice::WriteOnly);
         f.write(bytes.data(), static_cast<qint64>(bytes.size()));
         return path;
+    }
+    // The topmost open dialog, or null.
+    Dialog* dialog() {
+        const std::vector<Dialog*> open = openDialogs(&app.window());
+        return open.empty() ? nullptr : open.back();
+    }
+    // A control of the topmost dialog by its object name.
+    template <typename T>
+    T* field(const QString& name) {
+        Dialog* d = dialog();
+        return d ? d->findChild<T*>(name) : nullptr;
     }
     QStringList messages() const {
         QStringList texts;
