@@ -73,12 +73,16 @@ bool saveOrReport(const std::string& path, const Workbook& wb, int active) {
     return true;
 }
 
-// One line per cell: tabs and line breaks inside a field are shown as \t, \n and \r.
+// One line per cell: tabs and line breaks inside a field are shown as \t, \n and \r, and a
+// backslash as \\, so the text a\nb and a cell of two lines never print alike.
 std::string oneLine(std::string_view s) {
     std::string out;
     out.reserve(s.size());
     for (char ch : s) {
         switch (ch) {
+            case '\\':
+                out += "\\\\";
+                break;
             case '\t':
                 out += "\\t";
                 break;

@@ -74,6 +74,19 @@ TEST(CliCat, PrintsStoredCellsRowByRow) {
     EXPECT_EQ(runCli("cat").status, 2);
 }
 
+// A backslash is escaped too, so the typed text a\nb and a cell of two lines print apart.
+TEST(CliCat, EscapesBackslashes) {
+    ScratchDir dir;
+    ASSERT_EQ(runCli("set - " + q(dir / "b.cellora") + " 'A1=a\\nb' 'A2=a\nb' 'A3=C:\\x\\'").status,
+              0);
+    const CliRun cat = runCli("cat " + q(dir / "b.cellora"));
+    EXPECT_EQ(cat.status, 0);
+    EXPECT_EQ(cat.out,
+              "A1\ttext\ta\\\\nb\ta\\\\nb\n"
+              "A2\ttext\ta\\nb\ta\\nb\n"
+              "A3\ttext\tC:\\\\x\\\\\tC:\\\\x\\\\\n");
+}
+
 TEST(CliSet, TypesIntoAnExistingWorkbook) {
     ScratchDir dir;
     writeBytes(
