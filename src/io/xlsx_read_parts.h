@@ -92,5 +92,7 @@ void readSheetRecords(const SheetContext& ctx, Sheet& sheet, const std::string& 
 // A serial from ISO 8601 text ("2024-03-01", "2024-03-01T12:00:00Z"); `hasTime` tells whether
 // a time of day was given.
 std::optional<double> parseIsoDate(std::string_view text, bool& hasTime);
+// The fraction of a day from an ISO 8601 time alone ("10:10:10", "T10:10:10.5Z").
+std::optional<double> parseIsoTime(std::string_view text);
 
 }  // namespace cellora
