@@ -349,9 +349,11 @@ void WorksheetReader::readCell(XmlScanner& sc, int32_t r, int32_t c) {
     if (formula && ctx_.parseAhead) ctx_.parseAhead->add(formula);
     CellRecord rec{std::move(v), std::move(formula), style};
     if (rec.empty()) return;
+    if (rec.hasContent()) {
+        sheet_.maxRow = std::max(sheet_.maxRow, r);
+        sheet_.maxCol = std::max(sheet_.maxCol, c);
+    }
     cells_.put(r, c, std::move(rec));
-    sheet_.maxRow = std::max(sheet_.maxRow, r);
-    sheet_.maxCol = std::max(sheet_.maxCol, c);
 }
 
 }  // namespace
