@@ -12,6 +12,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <new>
 
 #include "cli/cli_values.h"
 #include "cli/commands.h"
@@ -56,6 +57,10 @@ std::optional<OpenedBook> openOrReport(const std::string& path) {
         std::fprintf(stderr, "Sorry, Cellora couldn't open %s.\n\n%s\n", fileNameOf(path).c_str(),
                      e.what());
         return std::nullopt;
+    } catch (const std::bad_alloc&) {
+        std::fprintf(stderr, "Sorry, Cellora couldn't open %s.\n\n%s\n", fileNameOf(path).c_str(),
+                     OutOfMemory);
+        return std::nullopt;
     }
 }
 
@@ -64,6 +69,9 @@ bool saveOrReport(const std::string& path, const Workbook& wb, int active) {
         saveFile(path, wb, active);
     } catch (const FileError& e) {
         std::fprintf(stderr, "Cellora couldn't save the file.\n\n%s\n", e.what());
+        return false;
+    } catch (const std::bad_alloc&) {
+        std::fprintf(stderr, "Cellora couldn't save the file.\n\n%s\n", OutOfMemory);
         return false;
     }
     if (writeKindOf(path) == FileKind::Csv && wb.sheets().size() > 1) {

@@ -3,6 +3,8 @@
 
 #include <cstdio>
 #include <exception>
+#include <new>
+#include <stdexcept>
 #include <string>
 
 #include "cli/commands.h"
@@ -75,6 +77,12 @@ int main(int argc, char** argv) {
             Args args(argv + 2, argv + argc);
             try {
                 return c.run(args);
+            } catch (const std::bad_alloc&) {
+                std::fprintf(stderr, "%s\n", OutOfMemory);
+                return 1;
+            } catch (const std::length_error&) {
+                std::fprintf(stderr, "%s\n", OutOfMemory);
+                return 1;
             } catch (const std::exception& e) {
                 std::fprintf(stderr, "%s\n", e.what());
                 return 1;

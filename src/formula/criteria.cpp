@@ -186,10 +186,18 @@ bool Criterion::matches(const Value& v) const {
 
 namespace {
 
-// The largest row and column offsets of any stored cell inside a range; -1 when none.
-std::pair<int64_t, int64_t> lastStoredOffsets(const RangeValue& r) {
+// The part of a range that may hold a value or a formula; below and right of it every cell is
+// blank, styled or not, so a style saved out to the last row costs nothing to scan.
+Rect filledPart(const RangeValue& r) {
+    return Rect{r.r1, r.c1, std::min(r.r2, r.sheet->maxRow), std::min(r.c2, r.sheet->maxCol)};
+}
+
+// The largest row and column offsets of any stored cell inside the filled part of a range; -1
+// when none.
+std::pair<int64_t, int64_t> lastStoredOffsets(const RangeValue& range) {
     int64_t lastRow = -1, lastCol = -1;
-    const CellStore& cells = r.sheet->cells;
+    const CellStore& cells = range.sheet->cells;
+    const Rect r = filledPart(range);
     const int32_t cEnd = std::min(r.c2, cells.columnLimit() - 1);
     for (int32_t c = r.c1; c <= cEnd; ++c) {
         const int32_t row = cells.lastRowIn(c, r.r1, r.r2);
@@ -245,8 +253,7 @@ ScanResult scanCriteria(const std::vector<CriteriaPair>& pairs, const EvalContex
     if (!anyBlankMatch && area > 64 && area > 2 * stored) {
         // Blanks cannot match: only the first range's stored cells are candidates.
         first.sheet->cells.forEachRowMajor(
-            Rect{first.r1, first.c1, first.r2, first.c2},
-            [&](int32_t r, int32_t c, const CellRecord& rec) {
+            filledPart(first), [&](int32_t r, int32_t c, const CellRecord& rec) {
                 const int32_t dr = r - first.r1, dc = c - first.c1;
                 if (!criteria[0].matches(rec.v)) return;
                 for (std::size_t k = 1; k < ranges.size(); ++k) {

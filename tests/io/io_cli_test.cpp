@@ -48,6 +48,21 @@ TEST(ConvertCli, AFailedReadWritesNothing) {
     EXPECT_EQ(runCli("convert " + q(dir / "keep.csv")).status, 2);
 }
 
+// Running out of memory is told in words, never as the library's "std::bad_alloc".
+TEST(ConvertCli, RunningOutOfMemoryIsToldPlainly) {
+    ScratchDir dir;
+    std::string csv;
+    for (int r = 0; csv.size() < 10'000'000; ++r) csv += "text" + std::to_string(r) + ",x,y,z\n";
+    writeBytes(dir / "big.csv", csv);
+    const CliRun r =
+        runCli("convert " + q(dir / "big.csv") + " " + q(dir / "out.xlsx"), "ulimit -v 60000; ");
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.out.find("bad_alloc"), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("There isn't enough memory to finish this command."), std::string::npos)
+        << r.out;
+    EXPECT_FALSE(std::filesystem::exists(dir / "out.xlsx"));
+}
+
 TEST(CliCat, PrintsStoredCellsRowByRow) {
     ScratchDir dir;
     const CliRun set =
