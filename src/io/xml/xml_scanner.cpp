@@ -96,14 +96,21 @@ void appendXmlLineEnds(std::string& out, std::string_view raw) {
 }
 
 void appendXmlDecoded(std::string& out, std::string_view raw) {
+    const bool lineEnds = std::memchr(raw.data(), '\r', raw.size()) != nullptr;
+    auto plain = [&](std::string_view run) {
+        if (lineEnds)
+            appendXmlLineEnds(out, run);
+        else
+            out.append(run);
+    };
     std::size_t i = 0;
     while (i < raw.size()) {
         const std::size_t amp = raw.find('&', i);
         if (amp == std::string_view::npos) {
-            appendXmlLineEnds(out, raw.substr(i));
+            plain(raw.substr(i));
             return;
         }
-        appendXmlLineEnds(out, raw.substr(i, amp - i));
+        plain(raw.substr(i, amp - i));
         const std::size_t used = decodeEntity(out, raw.substr(amp));
         if (used == 0) {
             out += '&';
@@ -166,22 +173,14 @@ XmlNs XmlScanner::lookup(std::string_view prefix) const noexcept {
     return prefix == "xml" ? XmlNs::Xml : XmlNs::Other;
 }
 
-void XmlScanner::resolveNamespaces() {
+void XmlScanner::declare() {
     const int depth = depth_ + 1;
-    for (XmlAttr& a : attrs_) {
+    for (const XmlAttr& a : attrs_) {
         if (!isDeclaration(a.name)) continue;
         const std::string_view prefix = a.name.size() > 5 ? a.name.substr(6) : std::string_view();
         const XmlNs ns = xmlNamespaceOf(xmlDecoded(a.raw));
         bindings_.push_back(Binding{std::string(prefix), ns, depth});
         if (prefix.empty()) defaultNs_ = ns;
-    }
-    ns_ = lookup(prefix_);
-    for (XmlAttr& a : attrs_) {
-        if (isDeclaration(a.name))
-            a.ns = XmlNs::Other;
-        else
-            a.ns =
-                a.name.find(':') == std::string_view::npos ? XmlNs::None : lookup(prefixOf(a.name));
     }
 }
 
@@ -305,16 +304,22 @@ void XmlScanner::readStartTag(std::size_t tagEnd) {
     std::string_view tag = doc_.substr(pos_ + 1, tagEnd - 1);
     selfClosing_ = !tag.empty() && tag.back() == '/';
     if (selfClosing_) tag.remove_suffix(1);
-    std::size_t i = 0;
-    while (i < tag.size() && !isXmlSpace(tag[i]) && tag[i] != '/') ++i;
-    name_ = localName(tag.substr(0, i));
-    prefix_ = prefixOf(tag.substr(0, i));
+    std::size_t i = 0, colon = std::string_view::npos;
+    for (; i < tag.size() && !isXmlSpace(tag[i]) && tag[i] != '/'; ++i)
+        if (tag[i] == ':' && colon == std::string_view::npos) colon = i;
+    name_ =
+        colon == std::string_view::npos ? tag.substr(0, i) : tag.substr(colon + 1, i - colon - 1);
+    prefix_ = colon == std::string_view::npos ? std::string_view() : tag.substr(0, colon);
     attrs_.clear();
+    // Most tags declare nothing and carry no prefixed attribute: then nothing more is resolved.
+    bool declares = false, prefixed = false;
     const std::size_t n = tag.size();
     while (i < n) {
         while (i < n && (isXmlSpace(tag[i]) || tag[i] == '/')) ++i;
         const std::size_t nameStart = i;
-        while (i < n && !isXmlSpace(tag[i]) && tag[i] != '=' && tag[i] != '/') ++i;
+        bool hasColon = false;
+        for (; i < n && !isXmlSpace(tag[i]) && tag[i] != '=' && tag[i] != '/'; ++i)
+            hasColon = hasColon || tag[i] == ':';
         const std::string_view attrName = tag.substr(nameStart, i - nameStart);
         while (i < n && isXmlSpace(tag[i])) ++i;
         if (i >= n || tag[i] != '=') continue;  // an attribute without a value is dropped
@@ -333,9 +338,18 @@ void XmlScanner::readStartTag(std::size_t tagEnd) {
             while (i < n && !isXmlSpace(tag[i])) ++i;
             value = tag.substr(start, i - start);
         }
-        if (!attrName.empty()) attrs_.push_back(XmlAttr{attrName, value});
+        if (attrName.empty()) continue;
+        const bool declaration = isDeclaration(attrName);
+        declares = declares || declaration;
+        prefixed = prefixed || (hasColon && !declaration);
+        attrs_.push_back(XmlAttr{attrName, value, declaration ? XmlNs::Other : XmlNs::None});
     }
-    resolveNamespaces();
+    if (declares) declare();
+    ns_ = lookup(prefix_);
+    if (prefixed)
+        for (XmlAttr& a : attrs_)
+            if (a.ns == XmlNs::None && a.name.find(':') != std::string_view::npos)
+                a.ns = lookup(prefixOf(a.name));
 }
 
 const XmlNode* XmlNode::child(std::string_view name) const noexcept {

@@ -114,9 +114,8 @@ class XmlScanner {
     // One event from what is held; Eof also when a construct runs past its end.
     Event scan();
     void readStartTag(std::size_t tagEnd);
-    // Declarations made on the element at depth_ + 1 go into scope, then its own prefix and its
-    // attributes' prefixes are resolved.
-    void resolveNamespaces();
+    // The declarations made on the element at depth_ + 1 go into scope.
+    void declare();
     XmlNs lookup(std::string_view prefix) const noexcept;
     // Leaving the element at depth_ takes its declarations out of scope.
     void closeScope() noexcept;
