@@ -327,6 +327,12 @@ void WorksheetReader::readCell(XmlScanner& sc, int32_t r, int32_t c) {
             v = Value::text(fromUtf8(vText_));
     }
 
+    if (v.isText() && ctx_.cellText) {
+        *ctx_.cellText += v.asText().size();
+        if (*ctx_.cellText > XlsxCellTextLimit)
+            throw std::runtime_error(std::string(XmlTooMuchData));
+    }
+
     FormulaRef formula;
     if (hasF) {
         if (sharedF && !fText_.empty()) {

@@ -194,6 +194,46 @@ TEST(XlsxReader, NamespacesByDeclarationNotByPrefix) {
     EXPECT_EQ(wb->getValue(*wb->sheets()[1], 0, 0), Value::number(5));
 }
 
+std::string cellsNamingString(int count, int index = 0) {
+    std::string rows;
+    for (int r = 1; r <= count; ++r)
+        rows += "<row r=\"" + std::to_string(r) + "\"><c r=\"A" + std::to_string(r) +
+                "\" t=\"s\"><v>" + std::to_string(index) + "</v></c></row>";
+    return rows;
+}
+
+// A shared string is one text however many cells name it: the cells, a formula reading one of
+// them and an undo snapshot all hold the table's one buffer.
+TEST(XlsxReader, SharedStringsStayShared) {
+    const std::string text(10'000, 'q');
+    auto wb = read("<sheetData>" + cellsNamingString(20'000) +
+                       "<row r=\"20001\"><c r=\"B20001\"><f>IF(TRUE,A2)</f></c><c r=\"C20001\"><f>A3</f>"
+                       "</c></row></sheetData>",
+                   {{"xl/sharedStrings.xml", "<sst><si><t>" + text + "</t></si></sst>"}});
+    Sheet& s = *wb->sheets()[0];
+    const Text first = s.get(0, 0)->v.textHandle();
+    EXPECT_EQ(first.view(), fromUtf8(text));
+    for (const auto& [r, c] : {std::pair{19'999, 0}, std::pair{20'000, 1}, std::pair{20'000, 2}})
+        EXPECT_TRUE(s.get(r, c)->v.textHandle().sameBuffer(first)) << r << "," << c;
+    const auto snapshot = wb->snapshot();
+    wb->setValue(s, 0, 0, Value::number(1));
+    wb->restore(*snapshot);
+    EXPECT_TRUE(s.get(0, 0)->v.textHandle().sameBuffer(s.get(1, 0)->v.textHandle()));
+}
+
+// One long shared string named from many cells expands past what any export could write: the
+// package is refused at once, before the cells are all read.
+TEST(XlsxReader, SharedTextAmplificationIsRefused) {
+    const std::string sst = "<sst><si><t>" + std::string(1 << 20, 'x') + "</t></si></sst>";
+    EXPECT_EQ(failure(xlsxPackage("<sheetData>" + cellsNamingString(1'000) + "</sheetData>",
+                                  {{"xl/sharedStrings.xml", sst}})),
+              "The .xlsx file expands to too much data to open safely.");
+    // 500 of them stay within the bound.
+    auto wb = read("<sheetData>" + cellsNamingString(500) + "</sheetData>",
+                   {{"xl/sharedStrings.xml", sst}});
+    EXPECT_EQ(wb->sheets()[0]->cells.size(), 500u);
+}
+
 TEST(XlsxReader, FormulasSharedAndPrefixed) {
     auto wb = read(
         "<sheetData><row r=\"2\"><c r=\"A2\"><v>1</v></c><c r=\"B2\"><f t=\"shared\" si=\"0\" "
