@@ -43,6 +43,10 @@ TEST(CliEval, PrintsKindAndValue) {
         {"eval '=1/0'", "error\t#DIV/0!\n"},
         {"eval '=SUM(A1:A3)' --set A1=1 --set A2==A1*10 --set A3=x", "number\t11\n"},
         {"eval '1/3'", "number\t0.333333333333333\n"},
+        {"eval '=SUMPRODUCT({1,2,3},{4,5,6})'", "number\t32\n"},
+        {"eval '=INDEX({1,2;3,4},2,1)'", "number\t3\n"},
+        {"eval '=A1*10' --set 'A1=={3,4}'", "number\t30\n"},
+        {"eval '={\"a\",1}'", "text\ta\n"},
     };
     for (const auto& c : cases) {
         CliRun r = cli(c.args);
@@ -81,6 +85,9 @@ TEST(CliEval, RefusesWhatDoesNotParse) {
     EXPECT_EQ(r.out, "Missing )\n");
     r = cli("eval '=1' --set Q=3");
     EXPECT_EQ(r.status, 2);
+    r = cli("eval '={1,2;3}'");
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.out, "Every row of an array constant needs as many values as the first\n");
 }
 
 TEST(CliEval, HelpListsTheCommands) {

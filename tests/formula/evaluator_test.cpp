@@ -123,6 +123,41 @@ TEST(Evaluator, BroadcastShapes) {
     EXPECT_EQ(outer.array().at(1, 1), Value::text(u"210"));
 }
 
+// An array constant is an array like any other: its shape, its values and their kinds.
+TEST(Evaluator, ArrayConstants) {
+    Workbook wb;
+    Sheet& s = *wb.sheets()[0];
+    EvalState state;
+    EvalContext ctx{wb, &s, 0, 5, &state};
+    EvalValue v = evaluateNode(*parseFormula(u"{1,-2.5,\"a\";TRUE,#N/A,\"\"}"), ctx);
+    ASSERT_TRUE(v.isArray());
+    const ArrayValue& a = v.array();
+    ASSERT_EQ(a.rows, 2);
+    ASSERT_EQ(a.cols, 3);
+    const std::vector<Value> want = {N(1), N(-2.5), T(u"a"), B(true), E(ErrorCode::NA), T(u"")};
+    EXPECT_EQ(a.cells, want);
+
+    const std::vector<Entry> column = {num(u"A1", 10), num(u"A2", 20), num(u"A3", 30)};
+    runTable({
+        {u"{1,2;3,4}", {}, N(1)},  // a cell shows the first value
+        {u"{1,2;3,4}+{10;20}", {}, N(11)},
+        {u"INDEX({1,2;3,4}+{10;20},2,2)", {}, N(24)},
+        {u"INDEX({1,2,3}*A1:A3,3,2)", column, N(60)},  // a row against a column: the grid
+        {u"INDEX({1;2}+{1;2;3},3)", {}, E(ErrorCode::NA)},
+        {u"SUM({1,2;3,4}*{1,0})", {}, N(4)},
+        {u"SUM(-{1,2})", {}, N(-3)},
+        {u"SUM({\"5\",1,TRUE})", {}, N(1)},  // as in ranges: only the numbers
+        {u"SUM({1,#DIV/0!})", {}, E(ErrorCode::Div0)},
+        {u"COUNT({1,\"a\",TRUE,2})", {}, N(2)},
+        {u"AND({TRUE,1})", {}, B(true)},
+        {u"MATCH(\"b\",{\"a\",\"b\",\"c\"},0)", {}, N(2)},
+        {u"VLOOKUP(2,{1,\"x\";2,\"y\"},2,FALSE)", {}, T(u"y")},
+        {u"ROWS({1;2;3})*COLUMNS({1,2})", {}, N(6)},
+        {u"COUNTIF({1,2},1)", {}, E(ErrorCode::Value)},  // criteria need a range
+        {u"{\"a\",\"b\"}&\"!\"", {}, T(u"a!")},
+    });
+}
+
 TEST(Evaluator, OneCellReferencesWalkAsRanges) {
     runTable({
         {u"SUM(A1)", {txt(u"A1", u"abc")}, N(0)},
