@@ -206,10 +206,11 @@ std::string cellsNamingString(int count, int index = 0) {
 // them and an undo snapshot all hold the table's one buffer.
 TEST(XlsxReader, SharedStringsStayShared) {
     const std::string text(10'000, 'q');
-    auto wb = read("<sheetData>" + cellsNamingString(20'000) +
-                       "<row r=\"20001\"><c r=\"B20001\"><f>IF(TRUE,A2)</f></c><c r=\"C20001\"><f>A3</f>"
-                       "</c></row></sheetData>",
-                   {{"xl/sharedStrings.xml", "<sst><si><t>" + text + "</t></si></sst>"}});
+    auto wb =
+        read("<sheetData>" + cellsNamingString(20'000) +
+                 "<row r=\"20001\"><c r=\"B20001\"><f>IF(TRUE,A2)</f></c><c r=\"C20001\"><f>A3</f>"
+                 "</c></row></sheetData>",
+             {{"xl/sharedStrings.xml", "<sst><si><t>" + text + "</t></si></sst>"}});
     Sheet& s = *wb->sheets()[0];
     const Text first = s.get(0, 0)->v.textHandle();
     EXPECT_EQ(first.view(), fromUtf8(text));
