@@ -18,4 +18,9 @@ struct Command {
 
 const std::vector<Command>& commands();
 
+// What a command says when memory runs out, in place of the library's "std::bad_alloc".
+inline constexpr const char* OutOfMemory =
+    "There isn't enough memory to finish this command. Close other programs or try a smaller "
+    "file.";
+
 }  // namespace cellora::cli

@@ -1,6 +1,7 @@
 // cellora-cli eval FORMULA [--set CELL=TEXT]...
 // Each TEXT is typed as a user types it: "3/14/2024" is a date, "1,234" a number, "=..." a formula.
 
+#include <algorithm>
 #include <cstdio>
 
 #include "cli/cli_values.h"
@@ -9,6 +10,7 @@
 #include "core/workbook.h"
 #include "format/input.h"
 #include "formula/parser.h"
+#include "formula/tokenizer.h"
 
 namespace cellora::cli {
 
@@ -17,6 +19,26 @@ namespace {
 std::u16string_view withoutEquals(std::u16string_view s) {
     if (!s.empty() && s.front() == u'=') s.remove_prefix(1);
     return s;
+}
+
+// A cell that neither the formula's references nor the typed cells touch, so the formula never
+// reads itself: row 1, in the column after every column they reach (a formula that reads
+// nothing lands where it always has, after the typed cells). A whole-row reference reaches the
+// last column; then column A of the row after every row they reach.
+CellAddress freeCellFor(std::u16string_view formula, const std::vector<CellAddress>& typed) {
+    int32_t lastRow = -1, lastCol = -1;
+    for (const CellAddress& at : typed) {
+        lastRow = std::max(lastRow, at.r);
+        lastCol = std::max(lastCol, at.c);
+    }
+    for (const FormulaToken& t : tokenizeFormula(formula)) {
+        if (t.kind != TokenKind::Ref) continue;
+        const RefEndpoint b = t.range.b.value_or(t.range.a);
+        lastRow = std::max({lastRow, t.range.a.r, b.r});
+        lastCol = std::max({lastCol, t.range.a.c, b.c});
+    }
+    if (lastCol + 1 < MaxCols) return {0, lastCol + 1};
+    return {std::min(lastRow + 1, MaxRows - 1), 0};
 }
 
 }  // namespace
@@ -32,9 +54,11 @@ int runEval(const Args& args) {
             }
             const std::u16string entry = fromUtf8(args[++i]);
             const auto eq = entry.find(u'=');
-            auto cell = eq == std::u16string::npos ? std::nullopt : parseCellText(entry.substr(0, eq));
+            auto cell =
+                eq == std::u16string::npos ? std::nullopt : parseCellText(entry.substr(0, eq));
             if (!cell) {
-                std::fprintf(stderr, "\"%s\" is not CELL=TEXT with a cell such as A1.\n", args[i].c_str());
+                std::fprintf(stderr, "\"%s\" is not CELL=TEXT with a cell such as A1.\n",
+                             args[i].c_str());
                 return 2;
             }
             sets.emplace_back(*cell, entry.substr(eq + 1));
@@ -66,8 +90,9 @@ int runEval(const Args& args) {
             return 1;
         }
     }
-    // The formula goes into the first free column of row 1, so it reads like a typed formula.
-    const CellAddress at{0, sheet.maxCol + 1};
+    std::vector<CellAddress> typed;
+    for (const auto& set : sets) typed.push_back(set.first);
+    const CellAddress at = freeCellFor(text, typed);
     wb.setCell(sheet, at.r, at.c, CellRecord::ofFormula(text));
     const Value v = wb.getValue(sheet, at.r, at.c);
     std::printf("%s\t%s\n", kindName(v), valueText(v).c_str());

@@ -12,6 +12,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <new>
 
 #include "cli/cli_values.h"
 #include "cli/commands.h"
@@ -56,6 +57,10 @@ std::optional<OpenedBook> openOrReport(const std::string& path) {
         std::fprintf(stderr, "Sorry, Cellora couldn't open %s.\n\n%s\n", fileNameOf(path).c_str(),
                      e.what());
         return std::nullopt;
+    } catch (const std::bad_alloc&) {
+        std::fprintf(stderr, "Sorry, Cellora couldn't open %s.\n\n%s\n", fileNameOf(path).c_str(),
+                     OutOfMemory);
+        return std::nullopt;
     }
 }
 
@@ -65,6 +70,9 @@ bool saveOrReport(const std::string& path, const Workbook& wb, int active) {
     } catch (const FileError& e) {
         std::fprintf(stderr, "Cellora couldn't save the file.\n\n%s\n", e.what());
         return false;
+    } catch (const std::bad_alloc&) {
+        std::fprintf(stderr, "Cellora couldn't save the file.\n\n%s\n", OutOfMemory);
+        return false;
     }
     if (writeKindOf(path) == FileKind::Csv && wb.sheets().size() > 1) {
         std::fprintf(stderr, "Only the active sheet, %s, was saved: a CSV file holds one sheet.\n",
@@ -73,12 +81,16 @@ bool saveOrReport(const std::string& path, const Workbook& wb, int active) {
     return true;
 }
 
-// One line per cell: tabs and line breaks inside a field are shown as \t, \n and \r.
+// One line per cell: tabs and line breaks inside a field are shown as \t, \n and \r, and a
+// backslash as \\, so the text a\nb and a cell of two lines never print alike.
 std::string oneLine(std::string_view s) {
     std::string out;
     out.reserve(s.size());
     for (char ch : s) {
         switch (ch) {
+            case '\\':
+                out += "\\\\";
+                break;
             case '\t':
                 out += "\\t";
                 break;

@@ -3,6 +3,8 @@
 
 #include <cstdio>
 #include <exception>
+#include <new>
+#include <stdexcept>
 #include <string>
 
 #include "cli/commands.h"
@@ -33,14 +35,19 @@ const std::vector<Command>& commands() {
     static const std::vector<Command> table = {
         {"cat", "FILE [--sheet NAME] [--formulas]",
          "Prints every stored cell of a sheet (the first unless named), row by row: address, "
-         "kind, value and displayed text (the formula with --formulas), tab-separated.",
+         "kind, value and displayed text (the formula with --formulas), tab-separated. Inside "
+         "a field a tab, line feed, carriage return and backslash are shown as \\t, \\n, \\r "
+         "and \\\\.",
          runCat},
         {"convert", "IN OUT",
          "Reads IN and writes OUT, each in the format its extension names (.cellora, .csv, "
          ".txt read only, otherwise .xlsx).",
          runConvert},
         {"eval", "FORMULA [--set CELL=TEXT]...",
-         "Types each TEXT into its CELL of a new sheet, then prints the kind and value of FORMULA.",
+         "Types each TEXT into its CELL of a new sheet, then prints the kind and value of "
+         "FORMULA. The formula sits in row 1, in the column after every column its references "
+         "and the typed cells reach; when a whole-row reference leaves no such column, in "
+         "column A of the row after every row they reach.",
          runEval},
         {"format", "VALUE CODE",
          "Shows a value through a number format code, then the colour the code gives.", runFormat},
@@ -70,6 +77,12 @@ int main(int argc, char** argv) {
             Args args(argv + 2, argv + argc);
             try {
                 return c.run(args);
+            } catch (const std::bad_alloc&) {
+                std::fprintf(stderr, "%s\n", OutOfMemory);
+                return 1;
+            } catch (const std::length_error&) {
+                std::fprintf(stderr, "%s\n", OutOfMemory);
+                return 1;
             } catch (const std::exception& e) {
                 std::fprintf(stderr, "%s\n", e.what());
                 return 1;

@@ -38,7 +38,8 @@ std::optional<CellRecord> CellStore::put(int32_t r, int32_t c, CellRecord rec) {
     const int32_t block = r >> PageShift;
     std::size_t i = lowerBlock(col, block);
     if (i == col.size() || col[i].index != block) {
-        col.insert(col.begin() + static_cast<std::ptrdiff_t>(i), Block{block, std::make_shared<Page>()});
+        col.insert(col.begin() + static_cast<std::ptrdiff_t>(i),
+                   Block{block, std::make_shared<Page>()});
     } else if (col[i].page.use_count() > 1) {
         col[i].page = std::make_shared<Page>(*col[i].page);  // shared with a snapshot
     }
@@ -104,8 +105,10 @@ const CellRecord* CellStore::ColumnCursor::get(int32_t r) noexcept {
     if (block != block_) {
         block_ = block;
         page_ = nullptr;
-        if (next_ >= col_->size() || (*col_)[next_].index != block) next_ = lowerBlock(*col_, block);
-        if (next_ < col_->size() && (*col_)[next_].index == block) page_ = (*col_)[next_++].page.get();
+        if (next_ >= col_->size() || (*col_)[next_].index != block)
+            next_ = lowerBlock(*col_, block);
+        if (next_ < col_->size() && (*col_)[next_].index == block)
+            page_ = (*col_)[next_++].page.get();
     }
     if (!page_) return nullptr;
     const int bit = r & (PageRows - 1);
@@ -238,7 +241,8 @@ std::optional<Rect> CellStore::bounds() const noexcept {
     for (int32_t c = 0; c < columnLimit(); ++c) {
         const Column& col = columns_[c];
         if (col.empty()) continue;
-        const int32_t top = (col.front().index << PageShift) + std::countr_zero(col.front().page->mask);
+        const int32_t top =
+            (col.front().index << PageShift) + std::countr_zero(col.front().page->mask);
         const int32_t bottom =
             (col.back().index << PageShift) + 63 - std::countl_zero(col.back().page->mask);
         if (!out) {
@@ -248,6 +252,53 @@ std::optional<Rect> CellStore::bounds() const noexcept {
             out->r2 = std::max(out->r2, bottom);
             out->c2 = c;
         }
+    }
+    return out;
+}
+
+std::optional<Rect> CellStore::contentBounds() const noexcept {
+    std::optional<Rect> out;
+    auto include = [&](int32_t r1, int32_t r2, int32_t c) {
+        if (!out) {
+            out = Rect{r1, c, r2, c};
+        } else {
+            out->r1 = std::min(out->r1, r1);
+            out->r2 = std::max(out->r2, r2);
+            out->c2 = c;
+        }
+    };
+    for (int32_t c = 0; c < columnLimit(); ++c) {
+        const Column& col = columns_[c];
+        int32_t top = -1;
+        for (auto b = col.begin(); b != col.end() && top < 0; ++b) {
+            const Page& p = *b->page;
+            for (uint64_t m = p.mask; m; m &= m - 1) {
+                const int bit = std::countr_zero(m);
+                if (p.recs[slotOf(p, bit)].hasContent()) {
+                    top = (b->index << PageShift) + bit;
+                    break;
+                }
+            }
+        }
+        if (top < 0) continue;
+        int32_t bottom = top;
+        for (auto b = col.rbegin(); b != col.rend(); ++b) {
+            const Page& p = *b->page;
+            int32_t found = -1;
+            for (uint64_t m = p.mask; m;) {
+                const int bit = 63 - std::countl_zero(m);
+                m &= ~(uint64_t{1} << bit);
+                if (p.recs[slotOf(p, bit)].hasContent()) {
+                    found = (b->index << PageShift) + bit;
+                    break;
+                }
+            }
+            if (found >= 0) {
+                bottom = found;
+                break;
+            }
+        }
+        include(top, bottom, c);
     }
     return out;
 }

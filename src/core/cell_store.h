@@ -23,7 +23,7 @@ class CellStore {
     struct Block;
     using Column = std::vector<Block>;  // sorted by block index
 
-public:
+  public:
     static constexpr int PageShift = 6;
     static constexpr int PageRows = 1 << PageShift;
 
@@ -47,6 +47,10 @@ public:
     bool empty() const noexcept { return size_ == 0; }
     // The smallest rectangle holding every stored cell; nothing when empty.
     std::optional<Rect> bounds() const noexcept;
+    // The smallest rectangle holding every cell with a value or a formula; cells holding only
+    // a style are left out, so a styled row out to the last column widens nothing. Costs the
+    // columns plus the style-only cells at the ends of each column.
+    std::optional<Rect> contentBounds() const noexcept;
     // One past the highest column that may hold cells.
     int32_t columnLimit() const noexcept { return static_cast<int32_t>(columns_.size()); }
 
@@ -81,11 +85,11 @@ public:
     // Reads one column at rising rows, remembering the page it is on, so a walk down a column
     // costs a mask test per row rather than a search.
     class ColumnCursor {
-    public:
+      public:
         ColumnCursor(const CellStore& store, int32_t c) noexcept;
         const CellRecord* get(int32_t r) noexcept;
 
-    private:
+      private:
         const Column* col_ = nullptr;
         std::size_t next_ = 0;  // position of the first block not yet passed
         int32_t block_ = -1;
@@ -105,7 +109,7 @@ public:
     template <typename Fn>
     void forEachRowMajor(const Rect& rect, Fn&& fn) const;
 
-private:
+  private:
     struct Page {
         uint64_t mask = 0;
         std::vector<CellRecord> recs;  // one per set bit, in row order

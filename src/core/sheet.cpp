@@ -3,7 +3,7 @@
 namespace cellora {
 
 void Sheet::recomputeBounds() noexcept {
-    if (auto b = cells.bounds()) {
+    if (auto b = cells.contentBounds()) {
         maxRow = b->r2;
         maxCol = b->c2;
     } else {

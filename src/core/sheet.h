@@ -12,20 +12,25 @@
 namespace cellora {
 
 class Sheet {
-public:
+  public:
     Sheet(int32_t id, std::u16string name) : id(id), name(std::move(name)) {}
 
     const CellRecord* get(int32_t r, int32_t c) const noexcept { return cells.get(r, c); }
     bool hiddenRow(int32_t r) const { return rows.size(r) == 0; }
     bool hiddenCol(int32_t c) const { return cols.size(c) == 0; }
+    // Every stored cell, styled empty ones included.
     std::optional<Rect> usedRect() const noexcept { return cells.bounds(); }
+    // Every cell with a value or a formula: the area exports and bulk operations walk.
+    std::optional<Rect> dataRect() const noexcept { return cells.contentBounds(); }
     void recomputeBounds() noexcept;
 
     int32_t id;
     std::u16string name;
     CellStore cells;
-    // Upper bounds on the largest stored row and column (-1 when empty); may be too large
-    // after deletions until recomputed.
+    // Upper bounds on the largest row and column holding a value or a formula (-1 when none);
+    // may be too large after deletions until recomputed. Cells holding only a style do not
+    // count: a style saved out to the last row must not make every walk of the data area
+    // cross a million empty rows.
     int32_t maxRow = -1;
     int32_t maxCol = -1;
     AxisSizes cols{64};

@@ -1,8 +1,8 @@
 #include "core/workbook.h"
 
-#include <algorithm>
-
 #include <unicode/uchar.h>
+
+#include <algorithm>
 
 #include "core/coerce.h"
 #include "formula/dependency_graph.h"
@@ -23,7 +23,8 @@ uint64_t nextWorkbookSerial() {
 }
 }  // namespace
 
-Workbook::Workbook() : serial_(nextWorkbookSerial()), graph_(std::make_unique<DependencyGraph>(*this)) {
+Workbook::Workbook()
+    : serial_(nextWorkbookSerial()), graph_(std::make_unique<DependencyGraph>(*this)) {
     addSheet(u"Sheet1");
 }
 
@@ -84,8 +85,8 @@ std::u16string Workbook::uniqueSheetName(std::u16string_view base, const Sheet* 
     });
 }
 
-std::u16string Workbook::firstFreeSheetName(
-    std::u16string_view base, const std::function<bool(std::u16string_view)>& taken) {
+std::u16string Workbook::firstFreeSheetName(std::u16string_view base,
+                                            const std::function<bool(std::u16string_view)>& taken) {
     std::u16string candidate = truncateUnits(base, 31);
     for (int k = 2; taken(candidate); ++k) {
         const std::u16string suffix = u" (" + asciiToU16(std::to_string(k)) + u")";
@@ -313,17 +314,19 @@ void Workbook::putRaw(Sheet& sheet, CellKey k, std::optional<CellRecord> rec) {
     // Every write counts, raw ones included: caches of cell values compare this version.
     ++dataVersion_;
     if (old && old->hasFormula()) unregisterFormula(g);
+    const bool content = rec && rec->hasContent();
+    if (old && old->hasContent() && !content && (r >= sheet.maxRow || c >= sheet.maxCol))
+        boundsStale_.insert(sheet.id);
     if (!rec || rec->empty()) {
-        if (old) {
-            if (r >= sheet.maxRow || c >= sheet.maxCol) boundsStale_.insert(sheet.id);
-            sheet.cells.erase(r, c);
-        }
+        if (old) sheet.cells.erase(r, c);
         return;
     }
     const bool formula = rec->hasFormula();
     sheet.cells.put(r, c, std::move(*rec));
-    sheet.maxRow = std::max(sheet.maxRow, r);
-    sheet.maxCol = std::max(sheet.maxCol, c);
+    if (content) {
+        sheet.maxRow = std::max(sheet.maxRow, r);
+        sheet.maxCol = std::max(sheet.maxCol, c);
+    }
     if (formula) registerFormula(g, sheet, *sheet.get(r, c));
 }
 
@@ -362,16 +365,22 @@ void Workbook::flush() {
     graph_->flush(pending_);
 }
 
-void Workbook::rebuildDeps() { graph_->rebuild(); }
+void Workbook::rebuildDeps() {
+    graph_->rebuild();
+}
 
-void Workbook::recalcAll() { graph_->recalcAll(); }
+void Workbook::recalcAll() {
+    graph_->recalcAll();
+}
 
 void Workbook::requestFullRecalc() {
     graph_->fullRecalcPending = true;
     if (!tx_) flush();
 }
 
-bool Workbook::autoCalc() const noexcept { return graph_->autoCalc; }
+bool Workbook::autoCalc() const noexcept {
+    return graph_->autoCalc;
+}
 
 void Workbook::setAutoCalc(bool on) {
     const bool wasOff = !graph_->autoCalc;
@@ -383,6 +392,8 @@ void Workbook::registerFormula(GlobalKey g, const Sheet& sheet, const CellRecord
     graph_->registerCell(sheet, g, rec);
 }
 
-void Workbook::unregisterFormula(GlobalKey g) { graph_->unregisterCell(g); }
+void Workbook::unregisterFormula(GlobalKey g) {
+    graph_->unregisterCell(g);
+}
 
 }  // namespace cellora

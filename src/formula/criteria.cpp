@@ -10,8 +10,9 @@ namespace {
 
 constexpr int64_t MaxDenseScan = 5000000;
 
-
-std::u16string lowered(std::u16string_view s) { return toLower(s); }
+std::u16string lowered(std::u16string_view s) {
+    return toLower(s);
+}
 
 }  // namespace
 
@@ -26,7 +27,8 @@ WildcardPattern::WildcardPattern(std::u16string_view text) {
         if (c == '~' && i + 1 < low.size()) {
             pieces_.push_back({Kind::Char, low[++i]});
         } else if (c == '*') {
-            if (pieces_.empty() || pieces_.back().kind != Kind::Any) pieces_.push_back({Kind::Any, 0});
+            if (pieces_.empty() || pieces_.back().kind != Kind::Any)
+                pieces_.push_back({Kind::Any, 0});
         } else if (c == '?') {
             pieces_.push_back({Kind::One, 0});
         } else {
@@ -58,7 +60,9 @@ bool WildcardPattern::matches(std::u16string_view text) const {
     return p == pieces_.size();
 }
 
-WildcardPattern wildcardPattern(std::u16string_view text) { return WildcardPattern(text); }
+WildcardPattern wildcardPattern(std::u16string_view text) {
+    return WildcardPattern(text);
+}
 
 Criterion makeCriterion(const Value& criterion) {
     Criterion c;
@@ -71,12 +75,15 @@ Criterion makeCriterion(const Value& criterion) {
             c.kind_ = Criterion::Kind::Logical;
             c.logical_ = criterion.asLogical();
             return c;
-        case ValueKind::Blank: c.kind_ = Criterion::Kind::Blank; return c;
+        case ValueKind::Blank:
+            c.kind_ = Criterion::Kind::Blank;
+            return c;
         case ValueKind::Error:
             c.kind_ = Criterion::Kind::Error;
             c.error_ = criterion.asError();
             return c;
-        case ValueKind::Text: break;
+        case ValueKind::Text:
+            break;
     }
     std::u16string_view s = criterion.asText();
     static const std::pair<std::u16string_view, Criterion::Cmp> prefixes[] = {
@@ -110,23 +117,35 @@ Criterion makeCriterion(const Value& criterion) {
 }
 
 bool Criterion::matches(const Value& v) const {
-    // An error in a criteria range matches only an error criterion, whatever the operator.
-    if (v.isError() && kind_ != Kind::Error) return false;
+    // An error in a criteria range matches an error criterion of its code, and "<>" with any
+    // operand: "<>" takes exactly the cells "=" leaves, and "=" never takes an error.
+    if (v.isError() && kind_ != Kind::Error)
+        return cmp_ == Cmp::Ne && (kind_ == Kind::Numeric || kind_ == Kind::TextEqual);
     switch (kind_) {
-        case Kind::Number: return v.isNumber() && v.asNumber() == number_;
-        case Kind::Logical: return v.isLogical() && v.asLogical() == logical_;
-        case Kind::Blank: return v.isBlank();
-        case Kind::Error: return v.isError() && v.asError() == error_;
+        case Kind::Number:
+            return v.isNumber() && v.asNumber() == number_;
+        case Kind::Logical:
+            return v.isLogical() && v.asLogical() == logical_;
+        case Kind::Blank:
+            return v.isBlank();
+        case Kind::Error:
+            return v.isError() && v.asError() == error_;
         case Kind::Numeric: {
             if (!v.isNumber()) return cmp_ == Cmp::Ne;
             const double x = v.asNumber();
             switch (cmp_) {
-                case Cmp::Eq: return x == number_;
-                case Cmp::Ne: return x != number_;
-                case Cmp::Lt: return x < number_;
-                case Cmp::Gt: return x > number_;
-                case Cmp::Le: return x <= number_;
-                case Cmp::Ge: return x >= number_;
+                case Cmp::Eq:
+                    return x == number_;
+                case Cmp::Ne:
+                    return x != number_;
+                case Cmp::Lt:
+                    return x < number_;
+                case Cmp::Gt:
+                    return x > number_;
+                case Cmp::Le:
+                    return x <= number_;
+                case Cmp::Ge:
+                    return x >= number_;
             }
             return false;
         }
@@ -135,7 +154,8 @@ bool Criterion::matches(const Value& v) const {
             if (text_.empty()) {
                 eq = v.isBlank() || (v.isText() && v.asText().empty());
             } else if (v.isText()) {
-                eq = (pattern_ && pattern_->matches(v.asText())) || equalsIgnoreCase(v.asText(), text_);
+                eq = (pattern_ && pattern_->matches(v.asText())) ||
+                     equalsIgnoreCase(v.asText(), text_);
             } else if (v.isLogical()) {
                 eq = equalsIgnoreCase(v.asLogical() ? u"TRUE" : u"FALSE", text_);
             } else {
@@ -148,11 +168,16 @@ bool Criterion::matches(const Value& v) const {
             std::u16string cell = toUpper(v.asText());
             const int c = cell.compare(text_);
             switch (cmp_) {
-                case Cmp::Lt: return c < 0;
-                case Cmp::Gt: return c > 0;
-                case Cmp::Le: return c <= 0;
-                case Cmp::Ge: return c >= 0;
-                default: return false;
+                case Cmp::Lt:
+                    return c < 0;
+                case Cmp::Gt:
+                    return c > 0;
+                case Cmp::Le:
+                    return c <= 0;
+                case Cmp::Ge:
+                    return c >= 0;
+                default:
+                    return false;
             }
         }
     }
@@ -161,10 +186,18 @@ bool Criterion::matches(const Value& v) const {
 
 namespace {
 
-// The largest row and column offsets of any stored cell inside a range; -1 when none.
-std::pair<int64_t, int64_t> lastStoredOffsets(const RangeValue& r) {
+// The part of a range that may hold a value or a formula; below and right of it every cell is
+// blank, styled or not, so a style saved out to the last row costs nothing to scan.
+Rect filledPart(const RangeValue& r) {
+    return Rect{r.r1, r.c1, std::min(r.r2, r.sheet->maxRow), std::min(r.c2, r.sheet->maxCol)};
+}
+
+// The largest row and column offsets of any stored cell inside the filled part of a range; -1
+// when none.
+std::pair<int64_t, int64_t> lastStoredOffsets(const RangeValue& range) {
     int64_t lastRow = -1, lastCol = -1;
-    const CellStore& cells = r.sheet->cells;
+    const CellStore& cells = range.sheet->cells;
+    const Rect r = filledPart(range);
     const int32_t cEnd = std::min(r.c2, cells.columnLimit() - 1);
     for (int32_t c = r.c1; c <= cEnd; ++c) {
         const int32_t row = cells.lastRowIn(c, r.r1, r.r2);
@@ -220,12 +253,12 @@ ScanResult scanCriteria(const std::vector<CriteriaPair>& pairs, const EvalContex
     if (!anyBlankMatch && area > 64 && area > 2 * stored) {
         // Blanks cannot match: only the first range's stored cells are candidates.
         first.sheet->cells.forEachRowMajor(
-            Rect{first.r1, first.c1, first.r2, first.c2},
-            [&](int32_t r, int32_t c, const CellRecord& rec) {
+            filledPart(first), [&](int32_t r, int32_t c, const CellRecord& rec) {
                 const int32_t dr = r - first.r1, dc = c - first.c1;
                 if (!criteria[0].matches(rec.v)) return;
                 for (std::size_t k = 1; k < ranges.size(); ++k) {
-                    const CellRecord* other = ranges[k].sheet->get(ranges[k].r1 + dr, ranges[k].c1 + dc);
+                    const CellRecord* other =
+                        ranges[k].sheet->get(ranges[k].r1 + dr, ranges[k].c1 + dc);
                     if (!criteria[k].matches(other ? other->v : blank)) return;
                 }
                 onMatch(dr, dc);

@@ -105,6 +105,32 @@ EvalValue evaluateBinary(const FormulaNode& node, const EvalContext& ctx, int de
     return acc;
 }
 
+// The values are literals, each a scalar of its own node.
+EvalValue arrayConstant(const FormulaNode& node) {
+    auto out = std::make_shared<ArrayValue>();
+    const std::span<const FormulaNode> values = node.children();
+    out->cols = static_cast<int32_t>(node.columns());
+    out->rows = out->cols > 0 ? static_cast<int32_t>(values.size() / node.columns()) : 0;
+    out->cells.reserve(values.size());
+    for (const FormulaNode& v : values) {
+        switch (v.kind) {
+            case NodeKind::Num:
+                out->cells.push_back(Value::number(v.num()));
+                break;
+            case NodeKind::Str:
+                out->cells.push_back(Value::text(v.str()));
+                break;
+            case NodeKind::Bool:
+                out->cells.push_back(Value::logical(v.logical));
+                break;
+            default:
+                out->cells.push_back(Value::error(v.error));
+                break;
+        }
+    }
+    return ArrayRef(std::move(out));
+}
+
 Value negate(const Value& v) {
     auto n = toNumber(v);
     if (!n.ok()) return Value::error(*n.error);
@@ -173,6 +199,8 @@ EvalValue evaluateNode(const FormulaNode& node, const EvalContext& ctx, int dept
             return evaluateBinary(node, ctx, depth);
         case NodeKind::Call:
             return callFunction(node, ctx, depth);
+        case NodeKind::Array:
+            return arrayConstant(node);
     }
     return EvalValue::error(ErrorCode::Value);
 }

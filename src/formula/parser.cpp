@@ -9,11 +9,14 @@
 //                  | "^"                                   5, all left-associative
 //   unary         := ("+" | "-") unary | postfix          so -2^2 is (-2)^2
 //   postfix       := primary { "%" }                      so -50% is -(50%)
-//   primary       := NUM | STR | BOOL | ERR | NAME | reference
+//   primary       := NUM | STR | BOOL | ERR | NAME | reference | array
 //                  | FUNC arguments
 //                  | "(" expression(1) ")"
 //   reference     := REF                                  a range when it has two ends
 //                  | REF ":" REF                          two single cells, the first one's sheet
+//   array         := "{" row { ";" row } "}"              every row as long as the first
+//   row           := constant { "," constant }
+//   constant      := ["-"] NUM | STR | BOOL | ERR         no reference, name or formula
 //   arguments     := "(" ")" | "(" argument { "," argument } ")"
 //   argument      := <nothing before "," or ")"> | expression(1)
 //
@@ -60,9 +63,10 @@ class FormulaTreeBuilder {
     }
     void setRefs(uint32_t i, const RefEndpoint& a, const RefEndpoint& b) {
         pool_[i].node.payload_.refs = FormulaNode::Refs{FormulaNode::PackedEndpoint::of(a),
-                                                         FormulaNode::PackedEndpoint::of(b)};
+                                                        FormulaNode::PackedEndpoint::of(b)};
     }
     // A known function is kept by its index alone; the name is kept only when nothing has it.
+    void setColumns(uint32_t i, uint32_t columns) { pool_[i].node.payload_.columns = columns; }
     void setFunction(uint32_t i, std::u16string_view upperName) {
         FormulaNode& n = pool_[i].node;
         n.payload_.fn = FunctionRegistry::instance().find(upperName);
@@ -279,10 +283,65 @@ class Parser {
                 return call();
             case TokenKind::LParen:
                 return parenthesised();
+            case TokenKind::LBrace:
+                return array();
             default:
                 unexpected(*t);
         }
     }
+
+    // array := "{" row { ";" row } "}", row := constant { "," constant }
+    uint32_t array() {
+        ++pos_;
+        const uint32_t n = tree_.add(NodeKind::Array);
+        uint32_t columns = 0, inRow = 0;
+        for (;;) {
+            tree_.append(n, constant());
+            ++inRow;
+            const FormulaToken* t = peek();
+            if (!t) fail(u"Missing }");
+            ++pos_;
+            if (t->kind == TokenKind::Comma) continue;
+            if (t->kind != TokenKind::RowSep && t->kind != TokenKind::RBrace) fail(NotAConstant);
+            if (columns == 0) columns = inRow;
+            if (inRow != columns)
+                fail(u"Every row of an array constant needs as many values as the first");
+            inRow = 0;
+            if (t->kind == TokenKind::RBrace) break;
+        }
+        tree_.setColumns(n, columns);
+        return n;
+    }
+
+    // constant := ["-"] NUM | STR | BOOL | ERR
+    uint32_t constant() {
+        const FormulaToken* t = peek();
+        const bool negative = isOp(t, u"-");
+        if (negative) {
+            ++pos_;
+            t = peek();
+        }
+        if (!t) fail(u"Missing }");
+        if (negative && t->kind != TokenKind::Num) fail(NotAConstant);
+        switch (t->kind) {
+            case TokenKind::Num: {
+                ++pos_;
+                const uint32_t n = tree_.add(NodeKind::Num);
+                const double v = decimalValue(t->text);
+                tree_.setNum(n, negative && v != 0 ? -v : v);
+                return n;
+            }
+            case TokenKind::Str:
+            case TokenKind::Bool:
+            case TokenKind::Err:
+                return primary();
+            default:
+                fail(NotAConstant);
+        }
+    }
+
+    static constexpr std::u16string_view NotAConstant =
+        u"An array constant can hold only numbers, text, TRUE, FALSE and errors";
 
     // reference := REF | REF ":" REF (two single cells)
     uint32_t reference() {

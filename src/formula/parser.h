@@ -35,6 +35,7 @@ enum class NodeKind : uint8_t {
     Percent,  // one child divided by 100
     Binary,   // left and right children
     Call,     // a function over its arguments
+    Array,    // an array constant: its values row by row, each a Num, Str, Bool or Err child
 };
 
 // Unary nodes use only Plus and Minus.
@@ -52,17 +53,19 @@ class FormulaNode {
     bool logical = false;                // Bool
     ErrorCode error = ErrorCode::Value;  // Err
 
-    double num() const noexcept { return payload_.num; }                  // Num
+    double num() const noexcept { return payload_.num; }                   // Num
     RefEndpoint a() const noexcept { return payload_.refs.a.endpoint(); }  // Ref, Range
     RefEndpoint b() const noexcept { return payload_.refs.b.endpoint(); }  // Range
     // Call: the function's index in the registry, -1 when no function has the name.
     int32_t fn() const noexcept { return payload_.fn; }
+    // Array: values in a row; the rows are children().size() / columns().
+    uint32_t columns() const noexcept { return payload_.columns; }
     const Text& str() const noexcept { return text_; }  // Str
     // Name: as written. Call: upper-cased.
     std::u16string_view name() const noexcept;
     // Ref, Range: the qualifying sheet, unquoted; null when the formula names none.
     const Text* sheet() const noexcept { return hasSheet_ ? &text_ : nullptr; }
-    // Unary, Percent: one; Binary: left, right; Call: the arguments.
+    // Unary, Percent: one; Binary: left, right; Call: the arguments; Array: the values.
     std::span<const FormulaNode> children() const noexcept {
         return {this + childOffset_, childCount_};
     }
@@ -91,6 +94,7 @@ class FormulaNode {
         double num;
         Refs refs;
         int32_t fn;
+        uint32_t columns;
     };
 
     bool hasSheet_ = false;

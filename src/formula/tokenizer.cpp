@@ -10,6 +10,8 @@
 //  - "Letters" are ASCII letters; every code unit from U+00C0 up counts as one too, so accented
 //    names and sheets work without a Unicode table. U+0080..U+00BF are never name characters.
 //  - A sheet prefix commits: in ‘Sheet1!XFE1’ nothing is a reference; "Sheet1" is not retried.
+//  - Between "{" and "}" (array constants) ";" is a row separator whatever separates arguments
+//    outside, and nothing is a reference, so ‘{A1}’ holds the name A1 and no rewrite touches it.
 
 #include "formula/tokenizer.h"
 
@@ -145,8 +147,8 @@ class Tokenizer {
 
     std::vector<FormulaToken> run() {
         while (pos_ < s_.size()) {
-            if (!(whiteSpace() || string() || errorLiteral() || reference() || number() ||
-                  identifier())) {
+            if (!(whiteSpace() || string() || errorLiteral() || (braces_ == 0 && reference()) ||
+                  number() || identifier())) {
                 punctuation();
             }
         }
@@ -277,8 +279,16 @@ class Tokenizer {
                 return emitAsWritten(TokenKind::LParen, pos_ + 1);
             case ')':
                 return emitAsWritten(TokenKind::RParen, pos_ + 1);
-            case ',':
+            case '{':
+                ++braces_;
+                return emitAsWritten(TokenKind::LBrace, pos_ + 1);
+            case '}':
+                if (braces_ > 0) --braces_;
+                return emitAsWritten(TokenKind::RBrace, pos_ + 1);
             case ';':
+                if (braces_ > 0) return emitAsWritten(TokenKind::RowSep, pos_ + 1);
+                return emit(TokenKind::Comma, pos_ + 1, u",");
+            case ',':
                 return emit(TokenKind::Comma, pos_ + 1, u",");
             case '<':
                 if (next == '=' || next == '>') return emitAsWritten(TokenKind::Op, pos_ + 2);
@@ -303,6 +313,7 @@ class Tokenizer {
 
     std::u16string_view s_;
     std::size_t pos_ = 0;
+    int braces_ = 0;  // "{" not yet closed
     std::vector<FormulaToken> out_;
 };
 

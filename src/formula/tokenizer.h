@@ -44,8 +44,11 @@ enum class TokenKind : uint8_t {
     Name,  // any other identifier
     LParen,
     RParen,
-    Comma,  // "," or ";", always given as ","
-    Op,     // <= >= <> + - * / ^ & = < > % :
+    Comma,   // "," or ";", always given as ","; inside braces "," only
+    Op,      // <= >= <> + - * / ^ & = < > % :
+    LBrace,  // "{", opening an array constant
+    RBrace,  // "}"
+    RowSep,  // ";" inside braces, ending a row of an array constant
 };
 
 struct FormulaToken {
@@ -59,6 +62,8 @@ struct FormulaToken {
 };
 
 // Covers the whole text, token after token; odd characters become Bad tokens, so it never fails.
+// Inside braces no reference is recognised (an array constant holds constants only, and a
+// rewrite must leave it exactly as written) and ";" separates rows.
 std::vector<FormulaToken> tokenizeFormula(std::u16string_view text);
 
 // The range part of a reference without a sheet: ‘$A1’, ‘A1:B2’, ‘A:C’ or ‘1:$3’. Columns must

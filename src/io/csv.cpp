@@ -16,10 +16,11 @@
 //   (007, -01: codes whose zeros matter), and a whole field of an optional sign and 16 or more
 //   digits (card and account numbers a double would round). Zero-padded dates and times
 //   (01/15/2024, 09:30) are typed like any other field.
-// And as written: the displayed text of every cell from A1 to the end of the used area, UTF-8
-// with a byte-order mark, commas, CR LF after every row. A field is quoted when it holds a
-// quote, a line break or any of the four delimiter candidates, or begins or ends with white
-// space, so that the sniffer and the parser read the file back to the same fields.
+// And as written: the displayed text of every cell from A1 to the last row and column holding a
+// value or a formula (a cell holding only a style adds nothing), UTF-8 with a byte-order mark,
+// commas, CR LF after every row. A field is quoted when it holds a quote, a line break or any of
+// the four delimiter candidates, or begins or ends with white space, so that the sniffer and the
+// parser read the file back to the same fields.
 
 #include "io/csv.h"
 
@@ -316,7 +317,9 @@ void appendField(std::string& out, std::u16string_view f) {
 }  // namespace
 
 std::string writeCsv(const Workbook& wb, const Sheet& sheet) {
-    const auto used = sheet.usedRect();
+    // Cells holding only a style add nothing: a style saved out to the last row and column
+    // would otherwise make billions of empty fields.
+    const auto used = sheet.dataRect();
     if (!used) return {};
     const int32_t lastRow = used->r2;
     const int32_t lastCol = used->c2;

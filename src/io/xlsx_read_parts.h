@@ -22,6 +22,12 @@ namespace cellora {
 // bounds work rather than a tree; a million-cell sheet takes about four million.
 inline constexpr std::size_t XlsxStreamElementLimit = 40'000'000;
 
+// The text all cells of a package may expand to, in UTF-16 code units. A shared string is held
+// once however many cells name it, but every export and every listing of the workbook writes
+// it out once a cell: a package of a few kilobytes naming one long string from a million
+// cells would ask for terabytes. Real workbooks stay far below this bound.
+inline constexpr uint64_t XlsxCellTextLimit = uint64_t{512} << 20;
+
 struct XlsxPackage {
     std::map<std::string, std::string> parts;
     // Worksheets and shared strings stay compressed until they are scanned, a piece at a time,
@@ -71,6 +77,7 @@ struct SheetContext {
     const ThemeColors& theme;
     bool date1904 = false;
     ParseAhead* parseAhead = nullptr;  // takes each formula read, to parse it early
+    uint64_t* cellText = nullptr;      // code units of cell text read so far, all sheets
 };
 void readWorksheet(const SheetContext& ctx, Sheet& sheet, const std::string& partPath);
 
@@ -92,5 +99,7 @@ void readSheetRecords(const SheetContext& ctx, Sheet& sheet, const std::string& 
 // A serial from ISO 8601 text ("2024-03-01", "2024-03-01T12:00:00Z"); `hasTime` tells whether
 // a time of day was given.
 std::optional<double> parseIsoDate(std::string_view text, bool& hasTime);
+// The fraction of a day from an ISO 8601 time alone ("10:10:10", "T10:10:10.5Z").
+std::optional<double> parseIsoTime(std::string_view text);
 
 }  // namespace cellora

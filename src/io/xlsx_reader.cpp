@@ -3,6 +3,9 @@
 //
 // The package's own relationship part is not consulted: "xl/workbook.xml" is the workbook.
 // Sheet visibility and the active tab are ignored; every sheet is shown and the first opens.
+// A sheet the workbook lists must be there: a workbook whose sheet relationship or part is
+// missing is refused rather than opened without it. A workbook listing no sheet opens with an
+// empty "Sheet1".
 
 #include "io/xlsx_reader.h"
 
@@ -31,6 +34,7 @@ std::vector<Text> readSharedStrings(XmlScanner& sc) {
         const Event e = sc.next();
         if (e == Event::Eof) break;
         if (e == Event::Start) {
+            if (!readsElementsOf(sc.ns())) continue;
             const std::string_view name = sc.name();
             const int d = sc.depth();
             if (name == "si" && siDepth < 0) {
@@ -118,7 +122,7 @@ std::unique_ptr<Workbook> readXlsx(std::string_view bytes) {
     std::vector<std::pair<Sheet*, std::string>> queued;
     if (const XmlNode* sheets = workbook.child("sheets")) {
         for (const XmlNode* s : sheets->childrenNamed("sheet")) {
-            const std::string* id = s->attr("r:id");
+            const std::string* id = s->attr(XmlNs::Relationships, "id");
             if (!id) id = s->attr("id");
             std::string path;
             if (id)
@@ -134,7 +138,10 @@ std::unique_ptr<Workbook> readXlsx(std::string_view bytes) {
                 if (wb->sheetByName(name)) name = wb->uniqueSheetName(sanitizeSheetName(name));
                 sheet = &wb->addSheet(name);
             }
-            if (!path.empty() && package.has(path)) queued.emplace_back(sheet, path);
+            // Opening without a sheet the workbook names would lose its data without a word.
+            if (path.empty() || !package.has(path))
+                throw std::runtime_error("The .xlsx file lists worksheets Cellora cannot find.");
+            queued.emplace_back(sheet, path);
         }
     }
 
@@ -144,8 +151,10 @@ std::unique_ptr<Workbook> readXlsx(std::string_view bytes) {
         date1904 = v == "1" || v == "true";
     }
     ParseAhead parseAhead;
-    const SheetContext ctx{package, *wb,      styles,     sharedStrings ? &*sharedStrings : nullptr,
-                           theme,   date1904, &parseAhead};
+    uint64_t cellText = 0;
+    const SheetContext ctx{
+        package, *wb,      styles,      sharedStrings ? &*sharedStrings : nullptr,
+        theme,   date1904, &parseAhead, &cellText};
     for (std::size_t i = 0; i < queued.size(); ++i) {
         const std::string& path = queued[i].second;
         readWorksheet(ctx, *queued[i].first, path);

@@ -257,7 +257,7 @@ void readSheetRecords(const SheetContext& ctx, Sheet& sheet, const std::string& 
             const auto rect = parseRangeText(fromUtf8(h->attrOr("ref")));
             if (!rect) continue;
             HyperlinkRecord link{*rect, {}, {}, {}, {}};
-            const std::string* id = h->attr("r:id");
+            const std::string* id = h->attr(XmlNs::Relationships, "id");
             if (!id) id = h->attr("id");
             if (id)
                 if (auto t = targets.find(*id); t != targets.end())

@@ -102,6 +102,10 @@ class WorksheetReader {
             const Event e = sc.next();
             if (e == Event::Eof) break;
             if (e != Event::Start || sc.depth() != 2) continue;
+            if (!readsElementsOf(sc.ns())) {
+                skipElement(sc);
+                continue;
+            }
             const std::string_view name = sc.name();
             if (name == "sheetData") {
                 readSheetData(sc);
@@ -213,7 +217,7 @@ void WorksheetReader::readSheetData(XmlScanner& sc) {
         const Event e = sc.next();
         if (e == Event::Eof || (e == Event::End && sc.depth() < depth)) break;
         if (e != Event::Start) continue;
-        if (sc.name() == "row" && sc.depth() == depth + 1) {
+        if (sc.is("row") && sc.depth() == depth + 1) {
             const auto r = attrNumber<int64_t>(sc, "r");
             row = r ? static_cast<int32_t>(std::clamp<int64_t>(*r - 1, -1, MaxRows)) : row + 1;
             col = -1;
@@ -225,7 +229,7 @@ void WorksheetReader::readSheetData(XmlScanner& sc) {
                 if (auto ht = attrNumber<double>(sc, "ht"); ht && *ht >= 0 && std::isfinite(*ht))
                     rowSizes_[row] = double(pixels(std::min(*ht, 409.5) * 4 / 3));
             }
-        } else if (sc.name() == "c" && rowInside) {
+        } else if (sc.is("c") && rowInside && sc.depth() == depth + 2) {
             int32_t r = row;
             if (const XmlAttr* ref = sc.attr("r")) {
                 const auto addr = parseA1(ref->raw);
@@ -266,16 +270,16 @@ void WorksheetReader::readCell(XmlScanner& sc, int32_t r, int32_t c) {
         const Event e = sc.next();
         if (e == Event::Eof || (e == Event::End && sc.depth() < depth)) break;
         if (e != Event::Start || sc.depth() != depth + 1) continue;
-        if (sc.name() == "v") {
+        if (sc.is("v")) {
             readElementText(sc, vText_);
             hasV = true;
-        } else if (sc.name() == "f") {
+        } else if (sc.is("f")) {
             const XmlAttr* ft = sc.attr("t");
             sharedF = ft && ft->raw == "shared";
             si = attrNumber<long>(sc, "si");
             readElementText(sc, fText_);
             hasF = true;
-        } else if (sc.name() == "is") {
+        } else if (sc.is("is")) {
             inlineText = readElement(sc);
         } else {
             skipElement(sc);
@@ -300,11 +304,17 @@ void WorksheetReader::readCell(XmlScanner& sc, int32_t r, int32_t c) {
         v = Value::error(errorByCode(fromUtf8(vText_)).value_or(ErrorCode::Value));
     } else if (type == "d") {
         bool hasTime = false;
-        if (auto serial = hasV ? parseIsoDate(vText_, hasTime) : std::nullopt) {
+        std::optional<double> serial = hasV ? parseIsoDate(vText_, hasTime) : std::nullopt;
+        const char16_t* format = hasTime ? u"m/d/yyyy h:mm" : u"m/d/yyyy";
+        if (!serial && hasV) {
+            serial = parseIsoTime(vText_);
+            format = u"h:mm:ss";
+        }
+        if (serial) {
             v = Value::number(*serial);
             if (!ctx_.wb.styleOf(style).fmt) {
                 StylePatch patch;
-                patch.set.fmt = hasTime ? u"m/d/yyyy h:mm" : u"m/d/yyyy";
+                patch.set.fmt = format;
                 style = ctx_.wb.patchStyle(style, patch);
             }
         } else if (hasV && !vText_.empty()) {
@@ -315,6 +325,12 @@ void WorksheetReader::readCell(XmlScanner& sc, int32_t r, int32_t c) {
             v = Value::number(ctx_.date1904 && dateFormat ? *d + 1462 : *d);
         else
             v = Value::text(fromUtf8(vText_));
+    }
+
+    if (v.isText() && ctx_.cellText) {
+        *ctx_.cellText += v.asText().size();
+        if (*ctx_.cellText > XlsxCellTextLimit)
+            throw std::runtime_error(std::string(XmlTooMuchData));
     }
 
     FormulaRef formula;
@@ -339,9 +355,11 @@ void WorksheetReader::readCell(XmlScanner& sc, int32_t r, int32_t c) {
     if (formula && ctx_.parseAhead) ctx_.parseAhead->add(formula);
     CellRecord rec{std::move(v), std::move(formula), style};
     if (rec.empty()) return;
+    if (rec.hasContent()) {
+        sheet_.maxRow = std::max(sheet_.maxRow, r);
+        sheet_.maxCol = std::max(sheet_.maxCol, c);
+    }
     cells_.put(r, c, std::move(rec));
-    sheet_.maxRow = std::max(sheet_.maxRow, r);
-    sheet_.maxCol = std::max(sheet_.maxCol, c);
 }
 
 }  // namespace
@@ -359,17 +377,58 @@ std::u16string stripFutureFunctionPrefixes(std::string_view formula) {
     return fromUtf8(out);
 }
 
-std::optional<double> parseIsoDate(std::string_view s, bool& hasTime) {
-    auto digits = [&](std::size_t pos, std::size_t n) -> std::optional<int> {
-        if (pos + n > s.size()) return std::nullopt;
-        int v = 0;
-        for (std::size_t i = pos; i < pos + n; ++i) {
-            if (s[i] < '0' || s[i] > '9') return std::nullopt;
-            v = v * 10 + (s[i] - '0');
+namespace {
+
+std::optional<int> isoDigits(std::string_view s, std::size_t pos, std::size_t n) {
+    if (pos + n > s.size()) return std::nullopt;
+    int v = 0;
+    for (std::size_t i = pos; i < pos + n; ++i) {
+        if (s[i] < '0' || s[i] > '9') return std::nullopt;
+        v = v * 10 + (s[i] - '0');
+    }
+    return v;
+}
+
+// hh:mm with optional :ss and fraction at s[i]; moves i past it. The fraction of a day.
+std::optional<double> isoClock(std::string_view s, std::size_t& i) {
+    const auto hh = isoDigits(s, i, 2), mm = isoDigits(s, i + 3, 2);
+    if (!hh || !mm || s[i + 2] != ':' || *hh > 23 || *mm > 59) return std::nullopt;
+    double sec = 0;
+    i += 5;
+    if (i < s.size() && s[i] == ':') {
+        const auto ss = isoDigits(s, i + 1, 2);
+        if (!ss) return std::nullopt;
+        sec = *ss;
+        i += 3;
+        if (i < s.size() && s[i] == '.') {
+            std::size_t j = i + 1;
+            double scale = 0.1;
+            while (j < s.size() && s[j] >= '0' && s[j] <= '9') {
+                sec += (s[j] - '0') * scale;
+                scale /= 10;
+                ++j;
+            }
+            if (j == i + 1) return std::nullopt;
+            i = j;
         }
-        return v;
-    };
-    const auto y = digits(0, 4), m = digits(5, 2), d = digits(8, 2);
+        if (sec >= 60) return std::nullopt;
+    }
+    return (*hh * 3600 + *mm * 60 + sec) / 86400;
+}
+
+// Nothing, "Z" or an offset (±hh:mm, ±hhmm) from s[i] to the end; the offset is ignored.
+bool isoZoneOnly(std::string_view s, std::size_t i) {
+    if (i >= s.size()) return true;
+    const std::string_view zone = s.substr(i);
+    const bool offset = (zone[0] == '+' || zone[0] == '-') &&
+                        ((zone.size() == 6 && zone[3] == ':') || zone.size() == 5);
+    return zone == "Z" || offset;
+}
+
+}  // namespace
+
+std::optional<double> parseIsoDate(std::string_view s, bool& hasTime) {
+    const auto y = isoDigits(s, 0, 4), m = isoDigits(s, 5, 2), d = isoDigits(s, 8, 2);
     if (!y || !m || !d || s[4] != '-' || s[7] != '-') return std::nullopt;
     if (*m < 1 || *m > 12 || *d < 1 || *d > daysInMonth(*y, *m)) return std::nullopt;
     const double day = dateToSerial(*y, *m, *d);
@@ -378,38 +437,21 @@ std::optional<double> parseIsoDate(std::string_view s, bool& hasTime) {
     std::size_t i = 10;
     double time = 0;
     if (i < s.size() && (s[i] == 'T' || s[i] == ' ')) {
-        const auto hh = digits(i + 1, 2), mm = digits(i + 4, 2);
-        if (!hh || !mm || s[i + 3] != ':' || *hh > 23 || *mm > 59) return std::nullopt;
-        double sec = 0;
-        i += 6;
-        if (i < s.size() && s[i] == ':') {
-            const auto ss = digits(i + 1, 2);
-            if (!ss) return std::nullopt;
-            sec = *ss;
-            i += 3;
-            if (i < s.size() && s[i] == '.') {
-                std::size_t j = i + 1;
-                double scale = 0.1;
-                while (j < s.size() && s[j] >= '0' && s[j] <= '9') {
-                    sec += (s[j] - '0') * scale;
-                    scale /= 10;
-                    ++j;
-                }
-                if (j == i + 1) return std::nullopt;
-                i = j;
-            }
-            if (sec >= 60) return std::nullopt;
-        }
-        time = (*hh * 3600 + *mm * 60 + sec) / 86400;
+        ++i;
+        const auto clock = isoClock(s, i);
+        if (!clock) return std::nullopt;
+        time = *clock;
         hasTime = true;
     }
-    if (i < s.size()) {
-        const std::string_view zone = s.substr(i);
-        const bool offset = (zone[0] == '+' || zone[0] == '-') &&
-                            ((zone.size() == 6 && zone[3] == ':') || zone.size() == 5);
-        if (zone != "Z" && !offset) return std::nullopt;
-    }
+    if (!isoZoneOnly(s, i)) return std::nullopt;
     return day + time;
+}
+
+std::optional<double> parseIsoTime(std::string_view s) {
+    std::size_t i = s.starts_with('T') ? 1 : 0;
+    const auto clock = isoClock(s, i);
+    if (!clock || !isoZoneOnly(s, i)) return std::nullopt;
+    return clock;
 }
 
 void readWorksheet(const SheetContext& ctx, Sheet& sheet, const std::string& partPath) {

@@ -153,8 +153,9 @@ bool XlsxPackage::has(std::string_view name) const {
 XmlScanner XlsxPackage::scan(std::string_view name, std::size_t maxElements) const {
     if (auto it = findPart(streams, name); it != streams.end()) {
         auto reader = std::make_shared<ZipPieceReader>(it->second);
-        return XmlScanner([reader](std::string& buffer) { return reader->read(buffer, StreamPiece); },
-                          maxElements);
+        return XmlScanner(
+            [reader](std::string& buffer) { return reader->read(buffer, StreamPiece); },
+            maxElements);
     }
     return XmlScanner(text(name).value_or(std::string_view()), maxElements);
 }
@@ -239,6 +240,7 @@ bool isDateCellFormat(std::u16string_view code) {
 std::u16string richText(const XmlNode& node) {
     std::string utf8;
     for (const XmlNode& child : node.children) {
+        if (!readsElementsOf(child.ns)) continue;
         if (child.tag == "t") {
             utf8 += child.text;
         } else if (child.tag == "r") {

@@ -86,6 +86,52 @@ TEST(Workbook, CellSettersAndBounds) {
     EXPECT_EQ(s.usedRect(), (Rect{1, 1, 1, 1}));
 }
 
+// Cells holding only a style never widen the data bounds; clearing the last filled cell to a
+// style shrinks them.
+TEST(Workbook, StylesAloneAreNoData) {
+    Workbook wb;
+    Sheet& s = *wb.sheets()[0];
+    StyleRecord fill;
+    fill.fill = u"#ffff00";
+    const StyleId f = wb.styleIndex(fill);
+    wb.setStyle(s, MaxRows - 1, MaxCols - 1, f);
+    wb.setStyle(s, 0, 9, f);
+    EXPECT_EQ(s.maxRow, -1);
+    EXPECT_EQ(s.dataRect(), std::nullopt);
+    EXPECT_EQ(s.usedRect(), (Rect{0, 9, MaxRows - 1, MaxCols - 1}));
+    wb.setValue(s, 2, 1, Value::number(1));
+    wb.setCell(s, 5, 3, CellRecord::ofFormula(u"1", Value(), f));
+    EXPECT_EQ(s.maxRow, 5);
+    EXPECT_EQ(s.maxCol, 3);
+    EXPECT_EQ(s.dataRect(), (Rect{2, 1, 5, 3}));
+    wb.clearCell(s, 5, 3);  // keeps its style, loses its formula
+    EXPECT_EQ(s.maxRow, 2);
+    EXPECT_EQ(s.maxCol, 1);
+    EXPECT_EQ(s.dataRect(), (Rect{2, 1, 2, 1}));
+}
+
+TEST(CellStore, ContentBoundsSkipStyleOnlyCells) {
+    const CellRecord styled = CellRecord::ofValue(Value(), 3);
+    struct Case {
+        std::vector<std::pair<int, int>> filled, styled;
+        std::optional<Rect> want;
+    };
+    const Case cases[] = {
+        {{}, {{0, 0}, {MaxRows - 1, MaxCols - 1}}, std::nullopt},
+        {{{5, 2}}, {{0, 0}, {4, 2}, {6, 2}, {MaxRows - 1, 2}}, Rect{5, 2, 5, 2}},
+        // Styled cells above and below in the same page, and whole pages of them in between.
+        {{{64, 1}, {200, 1}, {3, 4}},
+         {{65, 1}, {63, 1}, {130, 1}, {1000, 1}, {2, 5}},
+         Rect{3, 1, 200, 4}},
+    };
+    for (const Case& c : cases) {
+        CellStore store;
+        for (auto [r, col] : c.styled) store.put(r, col, styled);
+        for (auto [r, col] : c.filled) store.put(r, col, CellRecord::ofValue(Value::number(r)));
+        EXPECT_EQ(store.contentBounds(), c.want);
+    }
+}
+
 TEST(Workbook, StyleAndClearKeepWhatTheyShould) {
     Workbook wb;
     Sheet& s = *wb.sheets()[0];
@@ -144,8 +190,7 @@ TEST(SheetNames, SanitizeAndValidate) {
     const Case cases[] = {
         {u"  ", u"The sheet name cannot be blank."},
         {u"0123456789012345678901234567890x", u"The sheet name must be 31 characters or fewer."},
-        {u"a[1]",
-         u"The sheet name cannot contain any of the following characters: \\ / ? * [ ] :"},
+        {u"a[1]", u"The sheet name cannot contain any of the following characters: \\ / ? * [ ] :"},
         {u"'quoted", u"The sheet name cannot begin or end with an apostrophe."},
         {u"SHEET1", u"That name is already in use. Try a different name."},
     };
@@ -162,11 +207,11 @@ TEST(DefinedNames, Validity) {
         bool valid;
     };
     const Case cases[] = {
-        {u"Tax_Rate", true}, {u"_x", true},     {u"A1", false},   {u"AB12", false},
-        {u"XFE1", true},     {u"A1048577", true}, {u"R1C1", false}, {u"r2c3", false},
-        {u"R", false},       {u"C", false},     {u"RC", false},   {u"Rate?", true},
-        {u"1st", false},     {u"", false},      {u"\\path", true}, {u"Prix.été", true},
-        {u"TRUE", false},    {u"false", false}, {u"a b", false},  {u"Sales2024", true},
+        {u"Tax_Rate", true}, {u"_x", true},       {u"A1", false},    {u"AB12", false},
+        {u"XFE1", true},     {u"A1048577", true}, {u"R1C1", false},  {u"r2c3", false},
+        {u"R", false},       {u"C", false},       {u"RC", false},    {u"Rate?", true},
+        {u"1st", false},     {u"", false},        {u"\\path", true}, {u"Prix.été", true},
+        {u"TRUE", false},    {u"false", false},   {u"a b", false},   {u"Sales2024", true},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(isValidDefinedName(c.name), c.valid) << toUtf8(c.name);
@@ -209,14 +254,15 @@ TEST(CellStore, CopiesShareUntilWritten) {
 
 TEST(CellStore, WalksInBothOrders) {
     CellStore s;
-    const std::pair<int, int> cells[] = {{70, 0}, {0, 2}, {0, 0}, {1048575, 16383}, {65, 2}, {3, 1}};
+    const std::pair<int, int> cells[] = {{70, 0},          {0, 2},  {0, 0},
+                                         {1048575, 16383}, {65, 2}, {3, 1}};
     for (auto [r, c] : cells) s.put(r, c, CellRecord::ofValue(Value::number(r * 100 + c)));
 
     std::vector<std::pair<int, int>> rowMajor;
     s.forEachRowMajor(Rect{0, 0, MaxRows - 1, MaxCols - 1},
                       [&](int r, int c, const CellRecord&) { rowMajor.emplace_back(r, c); });
-    const std::vector<std::pair<int, int>> wantRows = {{0, 0}, {0, 2}, {3, 1}, {65, 2}, {70, 0},
-                                                       {1048575, 16383}};
+    const std::vector<std::pair<int, int>> wantRows = {{0, 0},  {0, 2},  {3, 1},
+                                                       {65, 2}, {70, 0}, {1048575, 16383}};
     EXPECT_EQ(rowMajor, wantRows);
 
     std::vector<std::pair<int, int>> inRect;

@@ -1,9 +1,10 @@
+#include "format/input.h"
+
 #include <gtest/gtest.h>
 
 #include "core/coerce.h"
 #include "core/dates.h"
 #include "core/workbook.h"
-#include "format/input.h"
 #include "formula/parser.h"
 
 using namespace cellora;
@@ -13,18 +14,30 @@ namespace {
 std::string show(const ParsedInput& p) {
     std::string out;
     switch (p.v.kind()) {
-        case ValueKind::Blank: out = "blank"; break;
-        case ValueKind::Number: out = "number " + toUtf8(numberText(p.v.asNumber())); break;
-        case ValueKind::Text: out = "text \"" + toUtf8(p.v.asText()) + "\""; break;
-        case ValueKind::Logical: out = p.v.asLogical() ? "TRUE" : "FALSE"; break;
-        case ValueKind::Error: out = toUtf8(errorText(p.v.asError())); break;
+        case ValueKind::Blank:
+            out = "blank";
+            break;
+        case ValueKind::Number:
+            out = "number " + toUtf8(numberText(p.v.asNumber()));
+            break;
+        case ValueKind::Text:
+            out = "text \"" + toUtf8(p.v.asText()) + "\"";
+            break;
+        case ValueKind::Logical:
+            out = p.v.asLogical() ? "TRUE" : "FALSE";
+            break;
+        case ValueKind::Error:
+            out = toUtf8(errorText(p.v.asError()));
+            break;
     }
     if (p.f) out += " formula " + toUtf8(*p.f);
     if (p.fmt) out += " fmt " + toUtf8(*p.fmt);
     return out;
 }
 
-double thisYear(int m, int d) { return dateToSerial(serialToDate(todaySerial()).y, m, d); }
+double thisYear(int m, int d) {
+    return dateToSerial(serialToDate(todaySerial()).y, m, d);
+}
 
 }  // namespace
 
@@ -42,6 +55,7 @@ TEST(TypedInput, RecognisedShapes) {
         {u"''x", "text \"'x\""},
         {u"=", "text \"=\""},
         {u"=SUM(A1:A3)", "blank formula SUM(A1:A3)"},
+        {u"={1,2;3,4}", "blank formula {1,2;3,4}"},
         {u"true", "TRUE"},
         {u" FALSE ", "FALSE"},
         {u"#n/a", "#N/A"},
@@ -71,7 +85,8 @@ TEST(TypedInput, RecognisedShapes) {
         {u"1/2/2024 10:30", "number 45293.4375 fmt m/d/yyyy h:mm"},
         {u"10:30", "number 0.4375 fmt h:mm"},
         {u"10:30 pm", "number 0.9375 fmt h:mm AM/PM"},
-        {u"10:30:15", "number " + toUtf8(numberText((10 * 3600 + 30 * 60 + 15) / 86400.0)) + " fmt h:mm:ss"},
+        {u"10:30:15",
+         "number " + toUtf8(numberText((10 * 3600 + 30 * 60 + 15) / 86400.0)) + " fmt h:mm:ss"},
         {u"3/4", march4 + " fmt d-mmm"},
         {u"1/2", jan2 + " fmt d-mmm"},
         {u"13/4", "text \"13/4\""},
@@ -168,8 +183,8 @@ TEST(TypedInput, EditTextRoundTrips) {
         EXPECT_EQ(back->formula(), rec.formula()) << toUtf8(text);
         if (!c.formula) {
             // Numbers edit with 15 significant digits, as they are shown everywhere else.
-            const Value want = rec.v.isNumber() ? Value::number(roundToSignificant(rec.v.asNumber()))
-                                                : rec.v;
+            const Value want =
+                rec.v.isNumber() ? Value::number(roundToSignificant(rec.v.asNumber())) : rec.v;
             EXPECT_EQ(back->v, want) << toUtf8(text);
         }
         EXPECT_EQ(back->s, style) << toUtf8(text);

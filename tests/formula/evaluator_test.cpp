@@ -1,7 +1,8 @@
+#include "formula/evaluator.h"
+
 #include <gtest/gtest.h>
 
 #include "formula/criteria.h"
-#include "formula/evaluator.h"
 #include "tests/formula/eval_harness.h"
 
 using namespace cellora;
@@ -16,10 +17,18 @@ struct Case {
     const char16_t* at = u"Z1000";
 };
 
-Value N(double d) { return Value::number(d); }
-Value T(const char16_t* s) { return Value::text(s); }
-Value B(bool b) { return Value::logical(b); }
-Value E(ErrorCode e) { return Value::error(e); }
+Value N(double d) {
+    return Value::number(d);
+}
+Value T(const char16_t* s) {
+    return Value::text(s);
+}
+Value B(bool b) {
+    return Value::logical(b);
+}
+Value E(ErrorCode e) {
+    return Value::error(e);
+}
 
 void runTable(const std::vector<Case>& cases) {
     for (const auto& c : cases) {
@@ -114,6 +123,41 @@ TEST(Evaluator, BroadcastShapes) {
     EXPECT_EQ(outer.array().at(1, 1), Value::text(u"210"));
 }
 
+// An array constant is an array like any other: its shape, its values and their kinds.
+TEST(Evaluator, ArrayConstants) {
+    Workbook wb;
+    Sheet& s = *wb.sheets()[0];
+    EvalState state;
+    EvalContext ctx{wb, &s, 0, 5, &state};
+    EvalValue v = evaluateNode(*parseFormula(u"{1,-2.5,\"a\";TRUE,#N/A,\"\"}"), ctx);
+    ASSERT_TRUE(v.isArray());
+    const ArrayValue& a = v.array();
+    ASSERT_EQ(a.rows, 2);
+    ASSERT_EQ(a.cols, 3);
+    const std::vector<Value> want = {N(1), N(-2.5), T(u"a"), B(true), E(ErrorCode::NA), T(u"")};
+    EXPECT_EQ(a.cells, want);
+
+    const std::vector<Entry> column = {num(u"A1", 10), num(u"A2", 20), num(u"A3", 30)};
+    runTable({
+        {u"{1,2;3,4}", {}, N(1)},  // a cell shows the first value
+        {u"{1,2;3,4}+{10;20}", {}, N(11)},
+        {u"INDEX({1,2;3,4}+{10;20},2,2)", {}, N(24)},
+        {u"INDEX({1,2,3}*A1:A3,3,2)", column, N(60)},  // a row against a column: the grid
+        {u"INDEX({1;2}+{1;2;3},3)", {}, E(ErrorCode::NA)},
+        {u"SUM({1,2;3,4}*{1,0})", {}, N(4)},
+        {u"SUM(-{1,2})", {}, N(-3)},
+        {u"SUM({\"5\",1,TRUE})", {}, N(1)},  // as in ranges: only the numbers
+        {u"SUM({1,#DIV/0!})", {}, E(ErrorCode::Div0)},
+        {u"COUNT({1,\"a\",TRUE,2})", {}, N(2)},
+        {u"AND({TRUE,1})", {}, B(true)},
+        {u"MATCH(\"b\",{\"a\",\"b\",\"c\"},0)", {}, N(2)},
+        {u"VLOOKUP(2,{1,\"x\";2,\"y\"},2,FALSE)", {}, T(u"y")},
+        {u"ROWS({1;2;3})*COLUMNS({1,2})", {}, N(6)},
+        {u"COUNTIF({1,2},1)", {}, E(ErrorCode::Value)},  // criteria need a range
+        {u"{\"a\",\"b\"}&\"!\"", {}, T(u"a!")},
+    });
+}
+
 TEST(Evaluator, OneCellReferencesWalkAsRanges) {
     runTable({
         {u"SUM(A1)", {txt(u"A1", u"abc")}, N(0)},
@@ -152,18 +196,17 @@ TEST(Evaluator, DefinedNames) {
 
 TEST(Criteria, Table) {
     // A1:A5 hold 1, "1", TRUE, blank, "abc".
-    const std::vector<Entry> cells = {num(u"A1", 1), txt(u"A2", u"1"), logi(u"A3", true),
+    const std::vector<Entry> cells = {num(u"A1", 1),      txt(u"A2", u"1"), logi(u"A3", true),
                                       txt(u"A5", u"abc"), txt(u"A6", u"*"), txt(u"A7", u"a*c")};
     struct Row {
         const char16_t* criterion;
         double count;
     };
     const Row rows[] = {
-        {u"1", 1},        {u"\"1\"", 1},     {u"\"<>1\"", 6},   {u"\"\"", 1},
-        {u"\"a*\"", 2},   {u"\"~*\"", 1},    {u"\"A?C\"", 2},   {u"TRUE", 1},
-        {u"\"true\"", 1}, {u"\">0\"", 1},    {u"\">=b\"", 0},   {u"\"<b\"", 4},
-        {u"\"=\"", 1},    {u"\"<>\"", 6},    {u"\"=abc\"", 1},  {u"\"<>abc\"", 6},
-        {u"\"a~*c\"", 1}, {u"#N/A", 0},
+        {u"1", 1},         {u"\"1\"", 1},    {u"\"<>1\"", 6}, {u"\"\"", 1},     {u"\"a*\"", 2},
+        {u"\"~*\"", 1},    {u"\"A?C\"", 2},  {u"TRUE", 1},    {u"\"true\"", 1}, {u"\">0\"", 1},
+        {u"\">=b\"", 0},   {u"\"<b\"", 4},   {u"\"=\"", 1},   {u"\"<>\"", 6},   {u"\"=abc\"", 1},
+        {u"\"<>abc\"", 6}, {u"\"a~*c\"", 1}, {u"#N/A", 0},
     };
     for (const auto& r : rows) {
         std::u16string f = u"COUNTIF(A1:A7," + std::u16string(r.criterion) + u")";
@@ -173,13 +216,19 @@ TEST(Criteria, Table) {
 
 TEST(Criteria, DatesAndNumbersInText) {
     runTable({
-        {u"COUNTIF(A1:A3,\">1/1/2024\")", {num(u"A1", 45292), num(u"A2", 45293), txt(u"A3", u"x")}, N(1)},
-        {u"COUNTIF(A1:A3,\">=$1,000\")", {num(u"A1", 999), num(u"A2", 1000), num(u"A3", 5000)}, N(2)},
+        {u"COUNTIF(A1:A3,\">1/1/2024\")",
+         {num(u"A1", 45292), num(u"A2", 45293), txt(u"A3", u"x")},
+         N(1)},
+        {u"COUNTIF(A1:A3,\">=$1,000\")",
+         {num(u"A1", 999), num(u"A2", 1000), num(u"A3", 5000)},
+         N(2)},
         {u"COUNTIF(A1:A2,\"<5\")", {txt(u"A1", u"3"), num(u"A2", 3)}, N(1)},
         {u"COUNTIF(A1:A2,A3)", {num(u"A1", 0)}, N(1)},  // an empty criterion cell matches blanks
-        // Errors in a criteria range match only an error criterion.
-        {u"COUNTIF(A1:A3,\"<>5\")", {err(u"A1", ErrorCode::NA), num(u"A2", 4)}, N(2)},
-        {u"COUNTIF(A1:A3,\"<>abc\")", {err(u"A1", ErrorCode::NA), num(u"A2", 4)}, N(2)},
+        // Errors in a criteria range match an error criterion and every "<>": "<>" takes
+        // exactly what "=" leaves.
+        {u"COUNTIF(A1:A3,\"<>5\")", {err(u"A1", ErrorCode::NA), num(u"A2", 4)}, N(3)},
+        {u"COUNTIF(A1:A3,\"<>abc\")", {err(u"A1", ErrorCode::NA), num(u"A2", 4)}, N(3)},
+        {u"COUNTIF(A1:A3,\"<5\")", {err(u"A1", ErrorCode::NA), num(u"A2", 4)}, N(1)},
         {u"COUNTIF(A1:A3,#N/A)", {err(u"A1", ErrorCode::NA), num(u"A2", 4)}, N(1)},
     });
 }
@@ -196,7 +245,9 @@ TEST(Criteria, BlankCountsAreExactOverWholeRanges) {
          {num(u"A1", 1), num(u"A2", 1), num(u"A3", 1), num(u"C1", 1), num(u"C2", 2), num(u"C3", 4),
           num(u"C4", 8), num(u"C10", 16)},
          N(24)},
-        {u"SUMIF(A:A,\">1\",B:B)", {num(u"A1", 1), num(u"A2", 2), num(u"B1", 10), num(u"B2", 20)}, N(20)},
+        {u"SUMIF(A:A,\">1\",B:B)",
+         {num(u"A1", 1), num(u"A2", 2), num(u"B1", 10), num(u"B2", 20)},
+         N(20)},
     });
 }
 
@@ -207,9 +258,9 @@ TEST(Criteria, WildcardPatterns) {
         bool match;
     };
     const Row rows[] = {
-        {u"a*", u"ABC", true},     {u"*c", u"abc", true},    {u"a?c", u"abc", true},
-        {u"a?c", u"ac", false},    {u"*", u"", true},        {u"~*", u"*", true},
-        {u"~*", u"a", false},      {u"a~", u"a~", true},     {u"a*b*c", u"aXbYc", true},
+        {u"a*", u"ABC", true},      {u"*c", u"abc", true},    {u"a?c", u"abc", true},
+        {u"a?c", u"ac", false},     {u"*", u"", true},        {u"~*", u"*", true},
+        {u"~*", u"a", false},       {u"a~", u"a~", true},     {u"a*b*c", u"aXbYc", true},
         {u"a*b*c", u"aXbY", false}, {u"*\n*", u"x\ny", true}, {u"~?", u"?", true},
     };
     for (const auto& r : rows) {

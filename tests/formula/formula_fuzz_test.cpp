@@ -18,20 +18,24 @@ namespace {
 
 // Pieces that make both valid formulas and near misses when strung together.
 const std::vector<std::u16string> Pieces = {
-    u"A1",        u"$B$2",  u"c3", u"XFD1048576", u"A:A",  u"1:3",   u"B2:C3", u"Sheet1!",
-    u"'My ''S'!", u"'",     u"!",  u"SUM(",       u"if(",  u"(",     u")",     u",",
-    u";",         u"+",     u"-",  u"*",          u"/",    u"^",     u"&",     u"=",
-    u"<>",        u"<=",    u"%",  u":",          u" ",    u"1",     u"2.5",   u"1e3",
-    u".",         u"\"x\"", u"\"", u"\"\"\"",     u"TRUE", u"#REF!", u"#N/A",  u"#",
-    u"Rate?",     u"\\n",   u"é",  u"$",          u"XFE1", u"A0",
+    u"A1",   u"$B$2",  u"c3",   u"XFD1048576", u"A:A",   u"1:3", u"B2:C3", u"Sheet1!", u"'My ''S'!",
+    u"'",    u"!",     u"SUM(", u"if(",        u"(",     u")",   u",",     u";",       u"+",
+    u"-",    u"*",     u"/",    u"^",          u"&",     u"=",   u"<>",    u"<=",      u"%",
+    u":",    u" ",     u"1",    u"2.5",        u"1e3",   u".",   u"\"x\"", u"\"",      u"\"\"\"",
+    u"TRUE", u"#REF!", u"#N/A", u"#",          u"Rate?", u"\\n", u"é",     u"$",       u"XFE1",
+    u"A0",   u"{",     u"}",    u"{1,2;3,4}",  u"{-1}",
 };
 
-const char* const Messages[] = {"Empty formula",
-                                "Unexpected end",
-                                "Missing )",
-                                "Expected (",
-                                "Formula is nested too deeply",
-                                "Formula is too long"};
+const char* const Messages[] = {
+    "Empty formula",
+    "Unexpected end",
+    "Missing )",
+    "Missing }",
+    "Expected (",
+    "Formula is nested too deeply",
+    "Formula is too long",
+    "Every row of an array constant needs as many values as the first",
+    "An array constant can hold only numbers, text, TRUE, FALSE and errors"};
 
 bool knownMessage(const std::u16string& m) {
     if (m.rfind(u"Unexpected ", 0) == 0) return true;
@@ -76,6 +80,9 @@ bool sameTree(const FormulaNode& x, const FormulaNode& y) {
         case NodeKind::Binary:
             same = x.op == y.op;
             break;
+        case NodeKind::Array:
+            same = x.columns() == y.columns();
+            break;
         case NodeKind::Missing:
         case NodeKind::Percent:
             break;
@@ -106,7 +113,7 @@ TEST(FormulaFuzz, RandomTextKeepsEveryContract) {
         return RefRewrite{a, b, {}};
     };
     int parsed = 0;
-    for (int round = 0; round < 20000; ++round) {
+    for (int round = 0; round < 24000; ++round) {
         std::u16string text;
         for (int n = length(rng); n > 0; --n) text += Pieces[pick(rng)];
         SCOPED_TRACE(toUtf8(text));

@@ -98,6 +98,36 @@ TEST(ConditionalFunctions, ErrorsInTheAggregationRangeCountOnlyWhenMatched) {
     });
 }
 
+// "<>" takes exactly the cells "=" leaves, errors included; "=" and the orderings never take an
+// error unless the criterion is that error.
+TEST(ConditionalFunctions, NotEqualCriteriaCountErrors) {
+    const std::vector<Entry> errors = {num(u"A1", 1),
+                                       err(u"A2", ErrorCode::NA),
+                                       err(u"A3", ErrorCode::Div0),
+                                       num(u"B1", 10),
+                                       num(u"B2", 20),
+                                       num(u"B3", 30)};
+    const std::vector<Entry> words = {txt(u"A1", u"the brown"), err(u"A2", ErrorCode::NA),
+                                      txt(u"A3", u"fox"), err(u"A4", ErrorCode::Ref)};
+    expectCases({
+        {u"COUNTIF(A1:A3, \"<>1\")", errors, num(2)},
+        {u"COUNTIF(A1:A3, \"<>\")", errors, num(3)},
+        {u"COUNTIF(A1:A3, \"<>x\")", errors, num(3)},
+        {u"COUNTIF(A1:A4, \"<>*brown\")", words, num(3)},
+        {u"COUNTIF(A1:A4, \"*brown\")", words, num(1)},
+        {u"COUNTIF(A1:A3, \"=1\")", errors, num(1)},
+        {u"COUNTIF(A1:A3, \">0\")", errors, num(1)},
+        {u"COUNTIF(A1:A3, \"<2\")", errors, num(1)},
+        {u"COUNTIF(A1:A4, \">a\")", words, num(2)},
+        {u"COUNTIF(A1:A3, NA())", errors, num(1)},
+        {u"COUNTIFS(A1:A3, \"<>1\", B1:B3, \">15\")", errors, num(2)},
+        {u"SUMIF(A1:A3, \"<>1\", B1:B3)", errors, num(50)},
+        {u"SUMIFS(B1:B3, A1:A3, \"<>1\")", errors, num(50)},
+        {u"AVERAGEIF(A1:A3, \"<>1\", B1:B3)", errors, num(25)},
+        {u"AVERAGEIFS(B1:B3, A1:A3, \"<>\")", errors, num(20)},
+    });
+}
+
 // 300 rows, keys in A every other row ("even", "odd" in turn), the row index in B: whole
 // columns are far larger than the store, so the scans walk stored cells only.
 TEST(ConditionalFunctions, WholeColumnsScanStoredCellsAndBlanks) {
@@ -186,6 +216,9 @@ TEST(ConditionalFunctions, RepeatedScansAgreeWithSingleScans) {
         u"SUMIFS(B1:B400,A1:A400,\"X\",C1:C400,\"<>\")",
         u"COUNTIFS(A:A,\">w\",C:C,\"<8\")",
         u"SUMIFS(B:B,C:C,3,A:A,\"<>y\")",
+        u"COUNTIF(B:B,\"<>1\")",
+        u"COUNTIFS(C:C,\">=5\",B:B,\"<>t\")",
+        u"SUMIFS(C:C,C:C,\"<8\",A:A,\"<>x\")",
     };
     Workbook batch;
     fillData(batch);

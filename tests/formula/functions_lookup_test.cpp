@@ -118,6 +118,9 @@ TEST(LookupFunctions, XlookupAndLookup) {
         {u"LOOKUP(\"bz\", A1:C1, A2:C2)", across, num(2)},
         {u"LOOKUP(\"b\", A1:C1)", across, txt(u"b")},
         {u"LOOKUP(0, A1:A3)", table, err(ErrorCode::NA)},
+        {u"LOOKUP(75, {0,50,100}, {\"low\",\"mid\",\"high\"})", {}, txt(u"mid")},
+        {u"LOOKUP(A1, {0,50,100}, {\"low\",\"mid\",\"high\"})", {num(u"A1", 100)}, txt(u"high")},
+        {u"LOOKUP(-1, {0,50,100}, {\"low\",\"mid\",\"high\"})", {}, err(ErrorCode::NA)},
     });
 }
 
@@ -139,6 +142,10 @@ TEST(LookupFunctions, IndexAndChoose) {
         {u"INDEX(A1:A3*2, 3)", grid, num(14)},
         {u"SUM(INDEX(A1:C3*10, 0, 3))", grid, num(180)},
         {u"INDEX(5, 1, 1)", {}, num(5)},
+        {u"INDEX({1,2;3,4}, 2, 1)", {}, num(3)},
+        {u"INDEX({1,2;3,4}, 1, 2)", {}, num(2)},
+        {u"INDEX({\"a\",\"b\",\"c\"}, 3)", {}, txt(u"c")},
+        {u"INDEX({1,2;3,4}, 3, 1)", {}, err(ErrorCode::Ref)},
         {u"INDEX(\"x\", 2, 1)", {}, err(ErrorCode::Ref)},
         {u"INDEX(A1:C3, \"x\", 1)", grid, err(ErrorCode::Value)},
         {u"CHOOSE(2, \"a\", \"b\", \"c\")", {}, txt(u"b")},

@@ -58,6 +58,12 @@ TEST(MathFunctions, SumproductMultipliesPositionByPosition) {
         {u"SUMPRODUCT(3)", {}, num(3)},
         {u"SUMPRODUCT(\"3\")", {}, num(0)},  // only numbers count, even as scalars
         {u"SUMPRODUCT(A1:A3, 2)", grid, err(ErrorCode::Value)},
+        // {1,2,3} is a row: it pairs with a row of cells; a column has another shape.
+        {u"SUMPRODUCT({1,2,3}, A1:C1)", grid, num(9)},
+        {u"SUMPRODUCT({1,2,3}, A1:A3)", grid, err(ErrorCode::Value)},
+        {u"SUMPRODUCT({1;2;3}, A1:A3)", grid, num(14)},
+        {u"SUMPRODUCT({1,2,3}, {4,5,6})", {}, num(32)},
+        {u"SUMPRODUCT({1;2;3}, B1:B3)", grid, num(22)},
         {u"SUMPRODUCT(A1, B1)", grid, num(4)},
     });
 }

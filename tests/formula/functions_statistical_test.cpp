@@ -44,6 +44,9 @@ TEST(StatisticalFunctions, OrderStatistics) {
         {u"LARGE(A1:A3, 4)", three5s7, err(ErrorCode::Num)},
         {u"LARGE(A1:A3, 0)", three5s7, err(ErrorCode::Num)},
         {u"SMALL(A1:A4, 1.5)", three5s7, num(5)},  // k rounds up
+        {u"SMALL({5,1,3}, 2)", {}, num(3)},
+        {u"LARGE({5,1;3,-2}, 4)", {}, num(-2)},
+        {u"SMALL({5,\"1\",3}, 1)", {}, num(3)},
         {u"SMALL(A1:A4, \"x\")", three5s7, err(ErrorCode::Value)},
         {u"SMALL(A1:A4, 1)", {num(u"A1", 1), err(u"A3", ErrorCode::NA)}, err(ErrorCode::NA)},
         {u"RANK(5, A1:A4)", three5s7, num(2)},

@@ -78,6 +78,14 @@ std::string dump(const FormulaNode& n) {
             }
             return out + ")";
         }
+        case NodeKind::Array: {
+            std::string out = "{";
+            for (std::size_t i = 0; i < n.children().size(); ++i) {
+                if (i) out += i % n.columns() ? " " : "; ";
+                out += dump(n.children()[i]);
+            }
+            return out + "}";
+        }
     }
     return "?";
 }
@@ -143,6 +151,14 @@ TEST(Parser, PrecedenceAndShape) {
         {"\\Tax", "\\Tax"},
         {"1.5e3+.25", "(+ 1500 0.25)"},
         {"Données!A1+données", "(+ Données!A1 données)"},
+        {"{1,2;3,4}", "{1 2; 3 4}"},
+        {"{ -1.5 , \"a\"\"b\" ; TRUE , #n/a }", "{-1.5 \"a\"b\"; TRUE #N/A}"},
+        {"{1;2;3}", "{1; 2; 3}"},
+        {"{-0}", "{0}"},
+        {"SUM({1,2},{3;4})", "SUM({1 2}, {3; 4})"},
+        {"f(1;{1;2})", "F(1, {1; 2})"},
+        {"-{1,2}%", "(- (% {1 2}))"},
+        {"A1={\"a\",\"b\"}", "(= A1 {\"a\" \"b\"})"},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(dump(c.formula), c.tree) << c.formula;
@@ -190,20 +206,46 @@ TEST(Parser, Errors) {
         const char* message;
     };
     const Case cases[] = {
-        {"", "Empty formula"},           {"   ", "Empty formula"},
-        {"1+", "Unexpected end"},        {"-", "Unexpected end"},
-        {"(", "Unexpected end"},         {"(1", "Missing )"},
-        {"(1 2)", "Missing )"},          {"SUM(1", "Missing )"},
-        {"SUM(", "Missing )"},           {"SUM(1,", "Missing )"},
-        {"1 2", "Unexpected 2"},         {")", "Unexpected )"},
-        {"SUM(1 2)", "Unexpected 2"},    {"A1:B2:C3", "Unexpected :"},
-        {"A1:B", "Unexpected :"},        {"1,2", "Unexpected ,"},
-        {"1;2", "Unexpected ,"},         {"\"abc", "Unexpected \"abc"},
-        {"1&\"abc", "Unexpected \"abc"}, {"1 \"x\"", "Unexpected x"},
-        {"*1", "Unexpected *"},          {"=1", "Unexpected ="},
-        {"1+%", "Unexpected %"},         {"1+#FOO", "Unexpected #"},
-        {"SUM (A1)", "Unexpected ("},    {"Sheet1!XFE1", "Unexpected !"},
+        {"", "Empty formula"},
+        {"   ", "Empty formula"},
+        {"1+", "Unexpected end"},
+        {"-", "Unexpected end"},
+        {"(", "Unexpected end"},
+        {"(1", "Missing )"},
+        {"(1 2)", "Missing )"},
+        {"SUM(1", "Missing )"},
+        {"SUM(", "Missing )"},
+        {"SUM(1,", "Missing )"},
+        {"1 2", "Unexpected 2"},
+        {")", "Unexpected )"},
+        {"SUM(1 2)", "Unexpected 2"},
+        {"A1:B2:C3", "Unexpected :"},
+        {"A1:B", "Unexpected :"},
+        {"1,2", "Unexpected ,"},
+        {"1;2", "Unexpected ,"},
+        {"\"abc", "Unexpected \"abc"},
+        {"1&\"abc", "Unexpected \"abc"},
+        {"1 \"x\"", "Unexpected x"},
+        {"*1", "Unexpected *"},
+        {"=1", "Unexpected ="},
+        {"1+%", "Unexpected %"},
+        {"1+#FOO", "Unexpected #"},
+        {"SUM (A1)", "Unexpected ("},
+        {"Sheet1!XFE1", "Unexpected !"},
         {"SUM(1))", "Unexpected )"},
+        {"{1,2;3}", "Every row of an array constant needs as many values as the first"},
+        {"{1;2,3}", "Every row of an array constant needs as many values as the first"},
+        {"{A1}", "An array constant can hold only numbers, text, TRUE, FALSE and errors"},
+        {"{1+2}", "An array constant can hold only numbers, text, TRUE, FALSE and errors"},
+        {"{1,SUM(1)}", "An array constant can hold only numbers, text, TRUE, FALSE and errors"},
+        {"{-\"a\"}", "An array constant can hold only numbers, text, TRUE, FALSE and errors"},
+        {"{{1}}", "An array constant can hold only numbers, text, TRUE, FALSE and errors"},
+        {"{}", "An array constant can hold only numbers, text, TRUE, FALSE and errors"},
+        {"{1,}", "An array constant can hold only numbers, text, TRUE, FALSE and errors"},
+        {"{1", "Missing }"},
+        {"{1,2;", "Missing }"},
+        {"{-", "Missing }"},
+        {"1}", "Unexpected }"},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(syntaxError(fromUtf8(c.formula)), c.message) << c.formula;

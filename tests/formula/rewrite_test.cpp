@@ -95,6 +95,9 @@ TEST(RewriteRelocate, MovesRelativePartsOnly) {
         {u"1:$3", 2, 7, u"3:$3"},
         {u"Rate?+A1?", 1, 1, u"Rate?+A1?"},
         {u"SUM(A1", 1, 0, u"SUM(A2"},
+        // An array constant is kept exactly as written, spacing and separators included.
+        {u"SUMPRODUCT({1, 2 ;3,4},a1:b2)", 1, 1, u"SUMPRODUCT({1, 2 ;3,4},B2:C3)"},
+        {u"{A1;b2}+A1", 1, 0, u"{A1;b2}+A2"},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(relocateFormula(c.text, c.dRows, c.dCols), c.moved)

@@ -93,6 +93,7 @@ TEST(StructureRewrite, AxisEditsAdjustEveryReferenceToTheEditedSheet) {
         {u"Sheet1", u"A1 : A5", InsR, u"A1 : A7"},
         {u"Sheet1", u"\"A5\"&A5", InsR, u"\"A5\"&A7"},
         {u"Sheet1", u"IF(A5>0, SUM(A1:A10), 0)", InsR, u"IF(A7>0, SUM(A1:A12), 0)"},
+        {u"Sheet1", u"SUMPRODUCT({1, 2;3,4},A5:B6)", InsR, u"SUMPRODUCT({1, 2;3,4},A7:B8)"},
         {u"Sheet1", u"A1048576", InsR, u"A1048576"},
         {u"Sheet1", u"A1048570:A1048576", InsR, u"A1048572:A1048576"},
         {u"Sheet1", u"Sheet2!A5", InsR, u"Sheet2!A5"},
@@ -122,6 +123,8 @@ TEST(StructureRewrite, AxisEditsAdjustEveryReferenceToTheEditedSheet) {
         {u"Sheet1", u"$A:$XFD", InsC, u"$A:$XFD"},
         // Column B deleted.
         {u"Sheet1", u"B2", DelC, u"#REF!"},
+        {u"Sheet1", u"LOOKUP(D5,{0,50},{\"lo\",\"hi\"})", DelC,
+         u"LOOKUP(C5,{0,50},{\"lo\",\"hi\"})"},
         {u"Sheet1", u"A1:C1", DelC, u"A1:B1"},
         {u"Sheet1", u"D5", DelC, u"C5"},
         {u"Sheet1", u"B:B", DelC, u"#REF!"},

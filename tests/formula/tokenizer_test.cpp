@@ -37,6 +37,12 @@ std::string kindName(TokenKind k) {
             return "comma";
         case TokenKind::Op:
             return "op";
+        case TokenKind::LBrace:
+            return "lbrace";
+        case TokenKind::RBrace:
+            return "rbrace";
+        case TokenKind::RowSep:
+            return "rowsep";
     }
     return "?";
 }
@@ -72,6 +78,12 @@ TEST(Tokenizer, KindsAndTexts) {
         {"A0+A1048577", "name:A0|op:+|name:A1048577"},
         {"SUM (A1)", "name:SUM|ws: |lparen:(|ref:A1|rparen:)"},
         {"Rate?*2", "name:Rate?|op:*|num:2"},
+        // Inside braces ";" ends a row and nothing is a reference; outside, as always.
+        {"{1,-2;\"a\",TRUE}",
+         "lbrace:{|num:1|comma:,|op:-|num:2|rowsep:;|str:a|comma:,|bool:TRUE|rbrace:}"},
+        {"F({A1;B2};C3)",
+         "func:F|lparen:(|lbrace:{|name:A1|rowsep:;|name:B2|rbrace:}|comma:,|ref:C3|rparen:)"},
+        {"}A1;", "rbrace:}|ref:A1|comma:,"},
         {"A1?", "name:A1?"},
         {"\\x.y?z", "name:\\x.y?z"},
         {"_n1", "name:_n1"},

@@ -215,7 +215,9 @@ TEST(CsvExport, WritesDisplayedTextFromA1) {
     StyleRecord bold;
     bold.bold = true;
     styledOnly.setStyle(t, 2, 3, styledOnly.styleIndex(bold));
-    EXPECT_EQ(writeCsv(styledOnly, t), "\xEF\xBB\xBF,,,\r\n,,,\r\n,,,\r\n");
+    EXPECT_EQ(writeCsv(styledOnly, t), "");  // a style alone is no data
+    styledOnly.setValue(t, 0, 1, Value::number(1));
+    EXPECT_EQ(writeCsv(styledOnly, t), "\xEF\xBB\xBF,1\r\n");
 }
 
 TEST(CsvExport, QuotesWhatWouldNotReadBack) {

@@ -111,3 +111,33 @@ TEST(FileFormat, CsvSavesTheActiveSheet) {
               "\xEF\xBB\xBF"
               "first\r\n");
 }
+
+// Styles saved out to XFD1048576 (a whole row formatted, as some writers store it) are no data:
+// the CSV holds the data's rows and columns only, before and after a trip through each format,
+// and the styles themselves survive the trip.
+TEST(FileFormat, StyledEmptinessAddsNothingToCsv) {
+    Workbook wb;
+    Sheet& s = *wb.sheets()[0];
+    StyleRecord fill;
+    fill.fill = u"#ffff00";
+    const StyleId f = wb.styleIndex(fill);
+    for (int32_t c = 2; c < MaxCols; ++c) wb.putRaw(s, cellKeyOf(0, c), CellRecord::ofValue({}, f));
+    wb.putRaw(s, cellKeyOf(MaxRows - 1, MaxCols - 1), CellRecord::ofValue({}, f));
+    wb.putRaw(s, cellKeyOf(0, 0), CellRecord::ofValue(Value::text(u"a"), f));
+    wb.putRaw(s, cellKeyOf(1, 1), CellRecord::ofFormula(u"1+1"));
+    s.recomputeBounds();
+    wb.rebuildDeps();
+    wb.recalcAll();
+    const std::string csv =
+        "\xEF\xBB\xBF"
+        "a,\r\n,2\r\n";
+    EXPECT_EQ(fileBytes(wb, 0, FileKind::Csv), csv);
+    for (FileKind kind : {FileKind::Xlsx, FileKind::Cellora}) {
+        const OpenedBook back = parseFile(fileBytes(wb, 0, kind), kind);
+        const Sheet& t = *back.wb->sheets()[0];
+        EXPECT_EQ(fileBytes(*back.wb, 0, FileKind::Csv), csv);
+        ASSERT_NE(t.get(MaxRows - 1, MaxCols - 1), nullptr);
+        EXPECT_EQ(back.wb->styleOf(t.get(MaxRows - 1, MaxCols - 1)->s).fill, u"#ffff00");
+        EXPECT_EQ(t.cells.size(), s.cells.size());
+    }
+}

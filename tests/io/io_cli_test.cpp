@@ -48,6 +48,21 @@ TEST(ConvertCli, AFailedReadWritesNothing) {
     EXPECT_EQ(runCli("convert " + q(dir / "keep.csv")).status, 2);
 }
 
+// Running out of memory is told in words, never as the library's "std::bad_alloc".
+TEST(ConvertCli, RunningOutOfMemoryIsToldPlainly) {
+    ScratchDir dir;
+    std::string csv;
+    for (int r = 0; csv.size() < 10'000'000; ++r) csv += "text" + std::to_string(r) + ",x,y,z\n";
+    writeBytes(dir / "big.csv", csv);
+    const CliRun r =
+        runCli("convert " + q(dir / "big.csv") + " " + q(dir / "out.xlsx"), "ulimit -v 60000; ");
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.out.find("bad_alloc"), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("There isn't enough memory to finish this command."), std::string::npos)
+        << r.out;
+    EXPECT_FALSE(std::filesystem::exists(dir / "out.xlsx"));
+}
+
 TEST(CliCat, PrintsStoredCellsRowByRow) {
     ScratchDir dir;
     const CliRun set =
@@ -72,6 +87,19 @@ TEST(CliCat, PrintsStoredCellsRowByRow) {
     EXPECT_EQ(unknown.status, 1);
     EXPECT_EQ(unknown.out, "There is no sheet named \"Nope\" in b.cellora.\n");
     EXPECT_EQ(runCli("cat").status, 2);
+}
+
+// A backslash is escaped too, so the typed text a\nb and a cell of two lines print apart.
+TEST(CliCat, EscapesBackslashes) {
+    ScratchDir dir;
+    ASSERT_EQ(runCli("set - " + q(dir / "b.cellora") + " 'A1=a\\nb' 'A2=a\nb' 'A3=C:\\x\\'").status,
+              0);
+    const CliRun cat = runCli("cat " + q(dir / "b.cellora"));
+    EXPECT_EQ(cat.status, 0);
+    EXPECT_EQ(cat.out,
+              "A1\ttext\ta\\\\nb\ta\\\\nb\n"
+              "A2\ttext\ta\\nb\ta\\nb\n"
+              "A3\ttext\tC:\\\\x\\\\\tC:\\\\x\\\\\n");
 }
 
 TEST(CliSet, TypesIntoAnExistingWorkbook) {

@@ -226,8 +226,9 @@ struct CliRun {
 };
 
 // `args` are already quoted for the shell.
-inline CliRun runCli(const std::string& args) {
-    const std::string command = std::string("'") + CELLORA_CLI_PATH + "' " + args + " 2>&1";
+// `shellBefore` runs in the same shell first, e.g. "ulimit -v 60000; " to limit its memory.
+inline CliRun runCli(const std::string& args, const std::string& shellBefore = "") {
+    const std::string command = shellBefore + "'" + CELLORA_CLI_PATH + "' " + args + " 2>&1";
     CliRun r;
     FILE* pipe = popen(command.c_str(), "r");
     if (!pipe) return r;

@@ -101,6 +101,140 @@ TEST(XlsxReader, CellValuesByType) {
     EXPECT_EQ(s.cells.size(), 15u);
 }
 
+// Line ends as XML gives them: CR LF and a lone CR read as LF; "&#13;" and "_x000D_" keep CR.
+// An ISO time alone in a date cell is a time of day.
+TEST(XlsxReader, LineEndsAndTimesAlone) {
+    const std::string sst =
+        "<sst><si><t>abc\r\ndef\rghi</t></si><si><t>a&#13;\nb_x000D_c</t></si>"
+        "<si><r><t>x\r\n</t></r><r><t xml:space=\"preserve\">\r\ny</t></r></si></sst>";
+    auto wb = read(
+        "<sheetData><row><c t=\"s\"><v>0</v></c><c t=\"s\"><v>1</v></c><c t=\"s\"><v>2</v></c>"
+        "<c t=\"str\"><v>p\r\nq</v></c><c t=\"inlineStr\"><is><t>r\rs</t></is></c></row>"
+        "<row><c t=\"d\"><v>10:10:10</v></c><c t=\"d\"><v>T06:00Z</v></c>"
+        "<c t=\"d\" s=\"1\"><v>18:00:00.5</v></c><c t=\"d\"><v>24:00:00</v></c></row></sheetData>",
+        {{"xl/sharedStrings.xml", sst}, {"xl/styles.xml", Styles}});
+    const Sheet& s = *wb->sheets()[0];
+    auto value = [&](int r, int c) { return wb->getValue(s, r, c); };
+    EXPECT_EQ(value(0, 0), Value::text(u"abc\ndef\nghi"));
+    EXPECT_EQ(value(0, 1), Value::text(u"a\r\nb\rc"));
+    EXPECT_EQ(value(0, 2), Value::text(u"x\n\ny"));
+    EXPECT_EQ(value(0, 3), Value::text(u"p\nq"));
+    EXPECT_EQ(value(0, 4), Value::text(u"r\ns"));
+    EXPECT_EQ(value(1, 0), Value::number((10 * 3600 + 10 * 60 + 10) / 86400.0));
+    EXPECT_EQ(wb->styleOf(s.get(1, 0)->s).fmt, u"h:mm:ss");
+    EXPECT_EQ(value(1, 1), Value::number(0.25));
+    EXPECT_EQ(value(1, 2), Value::number((18 * 3600 + 0.5) / 86400.0));
+    EXPECT_EQ(wb->styleOf(s.get(1, 2)->s).fmt, u"d-mmm-yy");  // a format of its own stays
+    EXPECT_EQ(value(1, 3), Value::text(u"24:00:00"));
+}
+
+// Prefixes are whatever the file declares: the relationship ids under another prefix, the main
+// namespace under a prefix of its own, and extension elements sharing main local names.
+TEST(XlsxReader, NamespacesByDeclarationNotByPrefix) {
+    const std::string main = test::XlsxMain, rels = test::XlsxRels;
+    const std::string x14 = "http://schemas.microsoft.com/office/spreadsheetml/2009/9/main";
+    const std::string xm = "http://schemas.microsoft.com/office/excel/2006/main";
+    ZipWriter w;
+    w.add("xl/workbook.xml",
+          "<x:workbook xmlns:x=\"" + main + "\" xmlns:ns=\"" + rels +
+              "\" xmlns:r=\"urn:decoy\">"
+              "<x:sheets><x:sheet name=\"One\" sheetId=\"1\" ns:id=\"rId3\" r:id=\"rId9\"/>"
+              "<x:sheet name=\"Two\" sheetId=\"2\" ns:id=\"rId4\"/></x:sheets></x:workbook>");
+    w.add("xl/_rels/workbook.xml.rels",
+          "<Relationships xmlns=\"http://schemas.openxmlformats.org/package/2006/relationships\">"
+          "<Relationship Id=\"rId3\" Target=\"worksheets/a.xml\"/>"
+          "<Relationship Id=\"rId4\" Target=\"worksheets/b.xml\"/>"
+          "<Relationship Id=\"rId9\" Target=\"worksheets/decoy.xml\"/></Relationships>");
+    w.add("xl/sharedStrings.xml", "<s:sst xmlns:s=\"" + main +
+                                      "\"><s:si><s:t>hello</s:t>"
+                                      "<x14:t xmlns:x14=\"" +
+                                      x14 + "\">not this</x14:t></s:si></s:sst>");
+    w.add(
+        "xl/worksheets/a.xml",
+        "<m:worksheet xmlns:m=\"" + main + "\" xmlns:q=\"" + rels + "\" xmlns:x14=\"" + x14 +
+            "\" xmlns:xm=\"" + xm +
+            "\"><m:sheetData><m:row r=\"1\"><m:c r=\"A1\" t=\"s\"><m:v>0</m:v>"
+            "</m:c><m:c r=\"B1\"><m:v>2</m:v><x14:v>99</x14:v></m:c><m:c r=\"C1\"><m:f>B1*2</m:f>"
+            "</m:c><x14:c r=\"D1\"><m:v>7</m:v></x14:c></m:row></m:sheetData>"
+            "<m:conditionalFormatting sqref=\"A1:A3\"><m:cfRule type=\"expression\" priority=\"1\">"
+            "<m:formula>A1&gt;1</m:formula><x14:formula>A1&gt;2</x14:formula></m:cfRule>"
+            "<x14:cfRule type=\"expression\" priority=\"2\"><xm:f>TRUE</xm:f></x14:cfRule>"
+            "</m:conditionalFormatting>"
+            "<m:dataValidations count=\"1\"><m:dataValidation type=\"list\" sqref=\"B2\">"
+            "<m:formula1>\"a,b\"</m:formula1></m:dataValidation>"
+            "<x14:dataValidation type=\"whole\" sqref=\"B3\"/></m:dataValidations>"
+            "<m:hyperlinks><m:hyperlink ref=\"A2\" q:id=\"rId1\"/></m:hyperlinks>"
+            "<m:extLst><m:ext uri=\"{78C0D931-6437-407d-A8EE-F0AAD7539E65}\">"
+            "<x14:conditionalFormattings><x14:conditionalFormatting>"
+            "<x14:cfRule type=\"dataBar\" id=\"{1}\"><x14:dataBar/></x14:cfRule>"
+            "<xm:sqref>A1:A9</xm:sqref></x14:conditionalFormatting></x14:conditionalFormattings>"
+            "<x14:dataValidations count=\"1\"><x14:dataValidation type=\"list\">"
+            "<x14:formula1><xm:f>Sheet2!A1</xm:f></x14:formula1><xm:sqref>C1</xm:sqref>"
+            "</x14:dataValidation></x14:dataValidations></m:ext></m:extLst></m:worksheet>");
+    w.add("xl/worksheets/_rels/a.xml.rels",
+          "<Relationships><Relationship Id=\"rId1\" Type=\"x/hyperlink\" "
+          "Target=\"https://e.com/\"/></Relationships>");
+    w.add("xl/worksheets/b.xml",
+          test::sheetXml("<sheetData><row><c><v>5</v></c></row></sheetData>"));
+    auto wb = readXlsx(w.finish());
+    ASSERT_EQ(wb->sheets().size(), 2u);
+    const Sheet& s = *wb->sheets()[0];
+    EXPECT_EQ(s.name, u"One");
+    EXPECT_EQ(wb->getValue(s, 0, 0), Value::text(u"hello"));
+    EXPECT_EQ(wb->getValue(s, 0, 1), Value::number(2));
+    EXPECT_EQ(wb->getValue(s, 0, 2), Value::number(4));
+    EXPECT_EQ(s.get(0, 3), nullptr);
+    EXPECT_EQ(s.cells.size(), 3u);
+    ASSERT_EQ(s.cf.size(), 1u);
+    EXPECT_EQ(s.cf[0].v1, u"A1>1");
+    ASSERT_EQ(s.validations.size(), 1u);
+    EXPECT_EQ(s.validations[0].attrs.at(u"type"), u"list");
+    ASSERT_EQ(s.hyperlinks.size(), 1u);
+    EXPECT_EQ(s.hyperlinks[0].target, u"https://e.com/");
+    EXPECT_EQ(wb->getValue(*wb->sheets()[1], 0, 0), Value::number(5));
+}
+
+std::string cellsNamingString(int count, int index = 0) {
+    std::string rows;
+    for (int r = 1; r <= count; ++r)
+        rows += "<row r=\"" + std::to_string(r) + "\"><c r=\"A" + std::to_string(r) +
+                "\" t=\"s\"><v>" + std::to_string(index) + "</v></c></row>";
+    return rows;
+}
+
+// A shared string is one text however many cells name it: the cells, a formula reading one of
+// them and an undo snapshot all hold the table's one buffer.
+TEST(XlsxReader, SharedStringsStayShared) {
+    const std::string text(10'000, 'q');
+    auto wb =
+        read("<sheetData>" + cellsNamingString(20'000) +
+                 "<row r=\"20001\"><c r=\"B20001\"><f>IF(TRUE,A2)</f></c><c r=\"C20001\"><f>A3</f>"
+                 "</c></row></sheetData>",
+             {{"xl/sharedStrings.xml", "<sst><si><t>" + text + "</t></si></sst>"}});
+    Sheet& s = *wb->sheets()[0];
+    const Text first = s.get(0, 0)->v.textHandle();
+    EXPECT_EQ(first.view(), fromUtf8(text));
+    for (const auto& [r, c] : {std::pair{19'999, 0}, std::pair{20'000, 1}, std::pair{20'000, 2}})
+        EXPECT_TRUE(s.get(r, c)->v.textHandle().sameBuffer(first)) << r << "," << c;
+    const auto snapshot = wb->snapshot();
+    wb->setValue(s, 0, 0, Value::number(1));
+    wb->restore(*snapshot);
+    EXPECT_TRUE(s.get(0, 0)->v.textHandle().sameBuffer(s.get(1, 0)->v.textHandle()));
+}
+
+// One long shared string named from many cells expands past what any export could write: the
+// package is refused at once, before the cells are all read.
+TEST(XlsxReader, SharedTextAmplificationIsRefused) {
+    const std::string sst = "<sst><si><t>" + std::string(1 << 20, 'x') + "</t></si></sst>";
+    EXPECT_EQ(failure(xlsxPackage("<sheetData>" + cellsNamingString(1'000) + "</sheetData>",
+                                  {{"xl/sharedStrings.xml", sst}})),
+              "The .xlsx file expands to too much data to open safely.");
+    // 500 of them stay within the bound.
+    auto wb = read("<sheetData>" + cellsNamingString(500) + "</sheetData>",
+                   {{"xl/sharedStrings.xml", sst}});
+    EXPECT_EQ(wb->sheets()[0]->cells.size(), 500u);
+}
+
 TEST(XlsxReader, FormulasSharedAndPrefixed) {
     auto wb = read(
         "<sheetData><row r=\"2\"><c r=\"A2\"><v>1</v></c><c r=\"B2\"><f t=\"shared\" si=\"0\" "
@@ -276,21 +410,36 @@ TEST(XlsxReader, LinksNotesValidationsAndNames) {
 }
 
 TEST(XlsxReader, SheetNamesAndMissingParts) {
-    auto wb = readXlsx(xlsxPackage(
-        "<sheetData><row><c><v>1</v></c></row></sheetData>",
-        {{"xl/workbook.xml",
-          "<workbook><sheets><sheet name=\"Data\" r:id=\"rId1\"/><sheet name=\"DATA\" "
-          "r:id=\"rId2\"/>"
-          "<sheet name=\"\" r:id=\"rId9\"/></sheets></workbook>"},
-         {"xl/_rels/workbook.xml.rels",
-          "<Relationships><Relationship Id=\"rId1\" Target=\"/xl/worksheets/sheet1.xml\"/>"
-          "<Relationship Id=\"rId2\" Target=\"worksheets/missing.xml\"/></Relationships>"}}));
+    const std::string rels =
+        "<Relationships><Relationship Id=\"rId1\" Target=\"/xl/worksheets/sheet1.xml\"/>"
+        "<Relationship Id=\"rId2\" Target=\"worksheets/two.xml\"/>"
+        "<Relationship Id=\"rId3\" Target=\"worksheets/missing.xml\"/></Relationships>";
+    auto workbook = [](const std::string& sheets) {
+        return std::string("<workbook xmlns:r=\"") + test::XlsxRels + "\"><sheets>" + sheets +
+               "</sheets></workbook>";
+    };
+    auto wb = readXlsx(
+        xlsxPackage("<sheetData><row><c><v>1</v></c></row></sheetData>",
+                    {{"xl/workbook.xml",
+                      workbook("<sheet name=\"Data\" r:id=\"rId1\"/><sheet "
+                               "name=\"DATA\" r:id=\"rId2\"/><sheet name=\"\" id=\"rId2\"/>")},
+                     {"xl/_rels/workbook.xml.rels", rels},
+                     {"xl/worksheets/two.xml", test::sheetXml("")}}));
     ASSERT_EQ(wb->sheets().size(), 3u);
     EXPECT_EQ(wb->sheets()[0]->name, u"Data");
     EXPECT_NE(wb->sheets()[1]->name, u"DATA");
     EXPECT_EQ(wb->sheets()[2]->name, u"Sheet");
     EXPECT_EQ(wb->getValue(*wb->sheets()[0], 0, 0), Value::number(1));
     EXPECT_FALSE(wb->canUndo());
+
+    // A listed sheet whose relationship or part is missing refuses the whole file.
+    for (const char* sheets : {"<sheet name=\"A\" r:id=\"rId1\"/><sheet name=\"B\" r:id=\"rId3\"/>",
+                               "<sheet name=\"A\" r:id=\"rId9\"/>", "<sheet name=\"A\"/>"}) {
+        EXPECT_EQ(failure(xlsxPackage("", {{"xl/workbook.xml", workbook(sheets)},
+                                           {"xl/_rels/workbook.xml.rels", rels}})),
+                  "The .xlsx file lists worksheets Cellora cannot find.")
+            << sheets;
+    }
 
     ZipWriter w;
     w.add("xl/workbook.xml", "<workbook/>");

@@ -10,9 +10,11 @@ namespace cellora::test {
 
 inline constexpr const char* XlsxMain = "http://schemas.openxmlformats.org/spreadsheetml/2006/main";
 
+inline constexpr const char* XlsxRels =
+    "http://schemas.openxmlformats.org/officeDocument/2006/relationships";
+
 inline std::string sheetXml(const std::string& inner) {
-    return std::string("<worksheet xmlns=\"") + XlsxMain +
-           "\" xmlns:r=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships\">" +
+    return std::string("<worksheet xmlns=\"") + XlsxMain + "\" xmlns:r=\"" + XlsxRels + "\">" +
            inner + "</worksheet>";
 }
 
@@ -21,8 +23,9 @@ inline std::string xlsxPackage(const std::string& sheet,
                                std::map<std::string, std::string> extra = {},
                                const std::string& workbookInner = "") {
     std::map<std::string, std::string> parts = {
-        {"xl/workbook.xml", std::string("<workbook xmlns=\"") + XlsxMain +
-                                "\" xmlns:r=\"r\"><sheets><sheet name=\"Sheet1\" sheetId=\"1\" "
+        {"xl/workbook.xml", std::string("<workbook xmlns=\"") + XlsxMain + "\" xmlns:r=\"" +
+                                XlsxRels +
+                                "\"><sheets><sheet name=\"Sheet1\" sheetId=\"1\" "
                                 "r:id=\"rId1\"/></sheets>" +
                                 workbookInner + "</workbook>"},
         {"xl/_rels/workbook.xml.rels",

@@ -25,8 +25,35 @@ TEST(XlsxWriter, FormulaText) {
         {u"SUM(A1:A3)", u"SUM(A1:A3)"},
         {u"IF(A1;1;\"a;b\")", u"IF(A1,1,\"a;b\")"},
         {u"C*2+stdev.s(A1)", u"_C*2+_xlfn.stdev.s(A1)"},
+        // Inside an array constant ";" separates rows and stays.
+        {u"IF(A1;SUM({1,2;3,4});0)", u"IF(A1,SUM({1,2;3,4}),0)"},
+        {u"SUM({1;2})", u"SUM({1;2})"},
     };
     for (const auto& c : cases) EXPECT_EQ(xlsxFormulaText(c.in, names), c.out);
+}
+
+// Formulas with array constants travel as written and read back to the same values.
+TEST(XlsxWriter, ArrayConstantsRoundTrip) {
+    Workbook wb;
+    Sheet& s = *wb.sheets()[0];
+    const std::u16string formulas[] = {u"SUMPRODUCT({1,2,3},{4,5,6})",
+                                       u"INDEX({1,2;3,4},2,1)",
+                                       u"SMALL({5,1,3},2)",
+                                       u"LOOKUP(75,{0,50,100},{\"low\",\"mid\",\"high\"})",
+                                       u"OR(\"b\"={\"a\",\"b\"})",
+                                       u"SUM({1,-2.5;#N/A,TRUE})"};
+    for (int r = 0; r < 6; ++r) wb.setCell(s, r, 0, CellRecord::ofFormula(formulas[r]));
+    const std::string bytes = writeXlsx(wb);
+    const auto parts = readZip(bytes);
+    EXPECT_TRUE(has(parts.at("xl/worksheets/sheet1.xml"), "<f>INDEX({1,2;3,4},2,1)</f><v>3</v>"));
+    auto back = readXlsx(bytes);
+    const Sheet& t = *back->sheets()[0];
+    for (int r = 0; r < 6; ++r) {
+        EXPECT_EQ(t.get(r, 0)->formula(), formulas[r]);
+        EXPECT_EQ(t.get(r, 0)->v, s.get(r, 0)->v) << toUtf8(formulas[r]);
+    }
+    EXPECT_EQ(t.get(3, 0)->v, Value::text(u"mid"));
+    EXPECT_EQ(t.get(5, 0)->v, Value::error(ErrorCode::NA));
 }
 
 TEST(XlsxWriter, NameMapForRejectedNames) {

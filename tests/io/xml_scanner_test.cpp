@@ -13,7 +13,7 @@ std::string show(const XmlNode& n) {
     if (!n.attrs.empty()) {
         out += '[';
         for (std::size_t i = 0; i < n.attrs.size(); ++i)
-            out += (i ? "," : "") + n.attrs[i].first + "=" + n.attrs[i].second;
+            out += (i ? "," : "") + n.attrs[i].name + "=" + n.attrs[i].value;
         out += ']';
     }
     if (!n.text.empty()) out += "(" + n.text + ")";
@@ -46,6 +46,62 @@ TEST(XmlScanner, ParsesTolerantly) {
     for (const auto& c : cases) EXPECT_EQ(show(parseXml(c.xml)), c.tree) << c.xml;
 }
 
+constexpr const char* Main = "http://schemas.openxmlformats.org/spreadsheetml/2006/main";
+constexpr const char* Rels = "http://schemas.openxmlformats.org/officeDocument/2006/relationships";
+constexpr const char* X14 = "http://schemas.microsoft.com/office/spreadsheetml/2009/9/main";
+
+// Prefixes mean what the declarations in scope bind them to, whatever letters a writer chose.
+TEST(XmlScanner, ResolvesPrefixesThroughDeclarations) {
+    const std::string doc = std::string("<w:workbook xmlns:w=\"") + Main + "\" xmlns:ns=\"" + Rels +
+                            "\" xmlns:r=\"urn:not-relationships\"><w:sheets>"
+                            "<w:sheet name=\"A\" ns:id=\"rId3\" r:id=\"rIdX\"/>"
+                            "<x14:sheet xmlns:x14=\"" +
+                            X14 +
+                            "\" name=\"B\"/>"
+                            "<sheet name=\"C\"/>"
+                            "<w:sheet xmlns:w=\"urn:other\" name=\"D\"/>"
+                            "<w:sheet name=\"E\" id=\"plain\"/>"
+                            "</w:sheets></w:workbook>";
+    const XmlNode root = parseXml(doc);
+    EXPECT_EQ(root.tag, "workbook");
+    EXPECT_EQ(root.ns, XmlNs::Spreadsheet);
+    const XmlNode* sheets = root.child("sheets");
+    ASSERT_NE(sheets, nullptr);
+    std::string names;
+    for (const XmlNode* s : sheets->childrenNamed("sheet")) names += s->attrOr("name");
+    // "C" has no prefix and no default namespace is declared: no namespace, still read.
+    EXPECT_EQ(names, "ACE");
+    const XmlNode& a = sheets->children[0];
+    ASSERT_NE(a.attr(XmlNs::Relationships, "id"), nullptr);
+    EXPECT_EQ(*a.attr(XmlNs::Relationships, "id"), "rId3");
+    EXPECT_EQ(a.attr("id"), nullptr);
+    EXPECT_EQ(sheets->children[1].ns, XmlNs::Other);
+    EXPECT_EQ(sheets->children[3].ns, XmlNs::Other);
+    EXPECT_EQ(*sheets->children[4].attr("id"), "plain");
+    EXPECT_EQ(sheets->children[4].attr(XmlNs::Relationships, "id"), nullptr);
+}
+
+// A declaration lasts until its element closes, empty elements included.
+TEST(XmlScanner, DeclarationsGoOutOfScope) {
+    const std::string doc = std::string("<a xmlns=\"") + Main + "\"><b xmlns=\"" + X14 +
+                            "\"><c/></b><d xmlns=\"urn:x\"/><e/><p:f xmlns:p=\"" + Main +
+                            "\"/><p:g/></a>";
+    XmlScanner sc(doc, 100);
+    std::string seen;
+    for (auto e = sc.next(); e != XmlScanner::Event::Eof; e = sc.next())
+        if (e == XmlScanner::Event::Start)
+            seen += std::string(sc.name()) + (sc.is(sc.name()) ? "+ " : "- ");
+    EXPECT_EQ(seen, "a+ b- c- d- e+ f+ g- ");
+}
+
+// CR LF and a lone CR read as LF in text, CDATA and attribute values; "&#13;" keeps its CR.
+TEST(XmlScanner, NormalisesLineEnds) {
+    const XmlNode n =
+        parseXml("<a t=\"1\r\n2\r3&#13;\">x\r\ny\rz&#13;\nw<![CDATA[p\r\nq\r]]>\r</a>");
+    EXPECT_EQ(n.attrOr("t"), "1\n2\n3\r");
+    EXPECT_EQ(n.text, "x\ny\nz\r\nwp\nq\n\n");
+}
+
 TEST(XmlScanner, StreamsEventsWithDepth) {
     XmlScanner sc("<a><b k=\"v\"/>t</a>", 100);
     using E = XmlScanner::Event;
@@ -70,7 +126,9 @@ std::string trace(XmlScanner& sc) {
         switch (sc.next()) {
             case XmlScanner::Event::Start:
                 out.append("S").append(std::to_string(sc.depth())).append(" ").append(sc.name());
-                for (const XmlAttr& a : sc.attrs()) out.append(" ").append(a.name).append("=").append(a.raw);
+                out.append(" ns").append(std::to_string(static_cast<int>(sc.ns())));
+                for (const XmlAttr& a : sc.attrs())
+                    out.append(" ").append(a.name).append("=").append(a.value());
                 break;
             case XmlScanner::Event::End:
                 out.append("E").append(std::to_string(sc.depth())).append(" ").append(sc.name());
@@ -96,6 +154,8 @@ TEST(XmlScanner, PiecesGiveTheEventsOfTheWhole) {
         "<a><b>unterminated <!-- comment",
         "<a><b attr=\"never closed",
         "just text &lt;",
+        "<a k=\"1\r\n2\">x\r\ny\rz&#13;<![CDATA[\r\n]]>\r\n</a>",
+        "<a xmlns:p=\"urn:p\"><p:b xmlns=\"urn:q\"><c/></p:b><d/></a>",
         "",
     };
     for (const std::string& doc : docs) {

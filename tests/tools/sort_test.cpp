@@ -289,3 +289,34 @@ TEST(CurrentRegion, FindsALongTableWhole) {
     b.wb.putRaw(b.s, cellKeyOf(rows + 1, 0), CellRecord::ofValue(num(1)));  // after a blank row
     EXPECT_EQ(currentRegion(b.s, rows / 2, 1), (Rect{0, 0, rows - 1, 2}));
 }
+
+// Styles saved out to the sheet's last row and column are no data: a sort of the whole sheet
+// reorders the filled rows and columns only, the region around the data stops at it, and a
+// filter over the whole sheet lists the data's values. Styles beyond the data stay in place.
+TEST(Sort, StyledEmptinessBeyondTheDataStaysPut) {
+    Book b;
+    StyleRecord fill;
+    fill.fill = u"#ffff00";
+    const StyleId f = b.wb.styleIndex(fill);
+    for (int32_t c = 2; c < MaxCols; ++c) b.wb.setStyle(b.s, 1, c, f);
+    b.wb.setStyle(b.s, MaxRows - 1, MaxCols - 1, f);
+    b.column(u"A1", {num(3), num(1), num(2)});
+    b.column(u"B1", {txt(u"c"), txt(u"a"), txt(u"b")});
+    const Rect sheet{0, 0, MaxRows - 1, MaxCols - 1};
+
+    EXPECT_EQ(currentRegion(b.s, 0, 0), rect(u"A1:B3"));
+    sortBlock(b.wb, b.s, sheet, {SortLevel{0, true}}, false);
+    EXPECT_EQ(b.shown(u"A1", 4), (std::vector<std::string>{"1", "2", "3", ""}));
+    EXPECT_EQ(b.shown(u"B1", 3), (std::vector<std::string>{"\"a\"", "\"b\"", "\"c\""}));
+    EXPECT_EQ(b.cell(u"C2")->s, f);
+    EXPECT_EQ(b.cell(u"XFD1048576")->s, f);
+
+    createFilter(b.wb, b.s, sheet);
+    // Below the header: 2 and 3, and the empty rows down to the last one, counted, not walked.
+    const std::vector<FilterValue> values = {{u"", MaxRows - 3}, {u"2", 1}, {u"3", 1}};
+    EXPECT_EQ(filterValues(b.wb, b.s, 0), values);
+    setFilterCriterion(b.wb, b.s, 0, std::set<std::u16string>{u"3"});
+    EXPECT_TRUE(b.s.hiddenRow(1));
+    EXPECT_FALSE(b.s.hiddenRow(2));
+    EXPECT_FALSE(b.s.hiddenRow(3));
+}

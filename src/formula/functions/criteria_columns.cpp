@@ -1,5 +1,6 @@
 #include "formula/functions/criteria_columns.h"
 
+#include <algorithm>
 #include <cstring>
 #include <unordered_map>
 
@@ -44,14 +45,16 @@ struct ValueHash {
 
 CriteriaColumn::CriteriaColumn(const RangeValue& range) {
     const CellStore& cells = range.sheet->cells;
-    const int32_t last = cells.lastRowIn(range.c1, range.r1, range.r2);
+    // Below the sheet's last filled row every cell is blank, styled or not.
+    const int32_t bottom = std::min(range.r2, range.sheet->maxRow);
+    const int32_t last = cells.lastRowIn(range.c1, range.r1, bottom);
     if (last >= range.r1)
         classOf_.assign(static_cast<std::size_t>(last - range.r1 + 1), BlankClass);
     values_.emplace_back();
     std::unordered_map<Value, uint32_t, ValueHash> ids;
     ids.emplace(Value(), BlankClass);
     cells.forEachInColumn(
-        range.c1, range.r1, range.r2, [&](int32_t r, int32_t, const CellRecord& rec) {
+        range.c1, range.r1, bottom, [&](int32_t r, int32_t, const CellRecord& rec) {
             auto [it, fresh] = ids.try_emplace(rec.v, static_cast<uint32_t>(values_.size()));
             if (fresh) values_.push_back(rec.v);
             classOf_[static_cast<std::size_t>(r - range.r1)] = it->second;

@@ -50,17 +50,67 @@ std::string_view localName(std::string_view name) {
     return colon == std::string_view::npos ? name : name.substr(colon + 1);
 }
 
+std::string_view prefixOf(std::string_view name) {
+    const std::size_t colon = name.find(':');
+    return colon == std::string_view::npos ? std::string_view() : name.substr(0, colon);
+}
+
+bool isDeclaration(std::string_view attrName) {
+    return attrName == "xmlns" || attrName.starts_with("xmlns:");
+}
+
 }  // namespace
 
+XmlNs xmlNamespaceOf(std::string_view uri) noexcept {
+    static constexpr std::pair<std::string_view, XmlNs> known[] = {
+        {"http://schemas.openxmlformats.org/spreadsheetml/2006/main", XmlNs::Spreadsheet},
+        {"http://purl.oclc.org/ooxml/spreadsheetml/main", XmlNs::Spreadsheet},
+        {"http://schemas.openxmlformats.org/officeDocument/2006/relationships",
+         XmlNs::Relationships},
+        {"http://purl.oclc.org/ooxml/officeDocument/relationships", XmlNs::Relationships},
+        {"http://schemas.openxmlformats.org/package/2006/relationships",
+         XmlNs::PackageRelationships},
+        {"http://schemas.openxmlformats.org/drawingml/2006/main", XmlNs::Drawing},
+        {"http://purl.oclc.org/ooxml/drawingml/main", XmlNs::Drawing},
+        {"http://www.w3.org/XML/1998/namespace", XmlNs::Xml},
+    };
+    if (uri.empty()) return XmlNs::None;
+    for (const auto& [name, ns] : known)
+        if (uri == name) return ns;
+    return XmlNs::Other;
+}
+
+void appendXmlLineEnds(std::string& out, std::string_view raw) {
+    for (;;) {
+        const void* cr = std::memchr(raw.data(), '\r', raw.size());
+        if (!cr) {
+            out.append(raw);
+            return;
+        }
+        const std::size_t at = static_cast<std::size_t>(static_cast<const char*>(cr) - raw.data());
+        out.append(raw.substr(0, at));
+        out += '\n';
+        raw.remove_prefix(at + 1);
+        if (raw.starts_with('\n')) raw.remove_prefix(1);
+    }
+}
+
 void appendXmlDecoded(std::string& out, std::string_view raw) {
+    const bool lineEnds = std::memchr(raw.data(), '\r', raw.size()) != nullptr;
+    auto plain = [&](std::string_view run) {
+        if (lineEnds)
+            appendXmlLineEnds(out, run);
+        else
+            out.append(run);
+    };
     std::size_t i = 0;
     while (i < raw.size()) {
         const std::size_t amp = raw.find('&', i);
         if (amp == std::string_view::npos) {
-            out.append(raw.substr(i));
+            plain(raw.substr(i));
             return;
         }
-        out.append(raw.substr(i, amp - i));
+        plain(raw.substr(i, amp - i));
         const std::size_t used = decodeEntity(out, raw.substr(amp));
         if (used == 0) {
             out += '&';
@@ -106,8 +156,48 @@ bool XmlScanner::refill() {
 
 const XmlAttr* XmlScanner::attr(std::string_view name) const noexcept {
     for (const XmlAttr& a : attrs_)
-        if (a.name == name) return &a;
+        if (a.ns == XmlNs::None && a.name == name) return &a;
     return nullptr;
+}
+
+const XmlAttr* XmlScanner::attr(XmlNs ns, std::string_view local) const noexcept {
+    for (const XmlAttr& a : attrs_)
+        if (a.ns == ns && localName(a.name) == local) return &a;
+    return nullptr;
+}
+
+XmlNs XmlScanner::lookup(std::string_view prefix) const noexcept {
+    if (prefix.empty()) return defaultNs_;
+    for (auto b = bindings_.rbegin(); b != bindings_.rend(); ++b)
+        if (b->prefix == prefix) return b->ns;
+    return prefix == "xml" ? XmlNs::Xml : XmlNs::Other;
+}
+
+void XmlScanner::declare() {
+    const int depth = depth_ + 1;
+    for (const XmlAttr& a : attrs_) {
+        if (!isDeclaration(a.name)) continue;
+        const std::string_view prefix = a.name.size() > 5 ? a.name.substr(6) : std::string_view();
+        const XmlNs ns = xmlNamespaceOf(xmlDecoded(a.raw));
+        bindings_.push_back(Binding{std::string(prefix), ns, depth});
+        if (prefix.empty()) defaultNs_ = ns;
+    }
+}
+
+void XmlScanner::closeScope() noexcept {
+    bool defaultChanged = false;
+    while (!bindings_.empty() && bindings_.back().depth >= depth_) {
+        defaultChanged = defaultChanged || bindings_.back().prefix.empty();
+        bindings_.pop_back();
+    }
+    if (!defaultChanged) return;
+    defaultNs_ = XmlNs::None;
+    for (auto b = bindings_.rbegin(); b != bindings_.rend(); ++b) {
+        if (b->prefix.empty()) {
+            defaultNs_ = b->ns;
+            break;
+        }
+    }
 }
 
 std::optional<std::string> XmlScanner::attrValue(std::string_view name) const {
@@ -119,6 +209,7 @@ std::optional<std::string> XmlScanner::attrValue(std::string_view name) const {
 XmlScanner::Event XmlScanner::next() {
     if (pendingEnd_) {
         pendingEnd_ = false;
+        closeScope();
         --depth_;
         return Event::End;
     }
@@ -180,6 +271,7 @@ XmlScanner::Event XmlScanner::scan() {
             std::size_t stop = 0;
             while (stop < tag.size() && !isXmlSpace(tag[stop])) ++stop;
             name_ = localName(tag.substr(0, stop));
+            closeScope();
             --depth_;
             return Event::End;
         }
@@ -212,15 +304,22 @@ void XmlScanner::readStartTag(std::size_t tagEnd) {
     std::string_view tag = doc_.substr(pos_ + 1, tagEnd - 1);
     selfClosing_ = !tag.empty() && tag.back() == '/';
     if (selfClosing_) tag.remove_suffix(1);
-    std::size_t i = 0;
-    while (i < tag.size() && !isXmlSpace(tag[i]) && tag[i] != '/') ++i;
-    name_ = localName(tag.substr(0, i));
+    std::size_t i = 0, colon = std::string_view::npos;
+    for (; i < tag.size() && !isXmlSpace(tag[i]) && tag[i] != '/'; ++i)
+        if (tag[i] == ':' && colon == std::string_view::npos) colon = i;
+    name_ =
+        colon == std::string_view::npos ? tag.substr(0, i) : tag.substr(colon + 1, i - colon - 1);
+    prefix_ = colon == std::string_view::npos ? std::string_view() : tag.substr(0, colon);
     attrs_.clear();
+    // Most tags declare nothing and carry no prefixed attribute: then nothing more is resolved.
+    bool declares = false, prefixed = false;
     const std::size_t n = tag.size();
     while (i < n) {
         while (i < n && (isXmlSpace(tag[i]) || tag[i] == '/')) ++i;
         const std::size_t nameStart = i;
-        while (i < n && !isXmlSpace(tag[i]) && tag[i] != '=' && tag[i] != '/') ++i;
+        bool hasColon = false;
+        for (; i < n && !isXmlSpace(tag[i]) && tag[i] != '=' && tag[i] != '/'; ++i)
+            hasColon = hasColon || tag[i] == ':';
         const std::string_view attrName = tag.substr(nameStart, i - nameStart);
         while (i < n && isXmlSpace(tag[i])) ++i;
         if (i >= n || tag[i] != '=') continue;  // an attribute without a value is dropped
@@ -239,26 +338,42 @@ void XmlScanner::readStartTag(std::size_t tagEnd) {
             while (i < n && !isXmlSpace(tag[i])) ++i;
             value = tag.substr(start, i - start);
         }
-        if (!attrName.empty()) attrs_.push_back(XmlAttr{attrName, value});
+        if (attrName.empty()) continue;
+        const bool declaration = isDeclaration(attrName);
+        declares = declares || declaration;
+        prefixed = prefixed || (hasColon && !declaration);
+        attrs_.push_back(XmlAttr{attrName, value, declaration ? XmlNs::Other : XmlNs::None});
     }
+    if (declares) declare();
+    ns_ = lookup(prefix_);
+    if (prefixed)
+        for (XmlAttr& a : attrs_)
+            if (a.ns == XmlNs::None && a.name.find(':') != std::string_view::npos)
+                a.ns = lookup(prefixOf(a.name));
 }
 
 const XmlNode* XmlNode::child(std::string_view name) const noexcept {
     for (const XmlNode& c : children)
-        if (c.tag == name) return &c;
+        if (c.tag == name && readsElementsOf(c.ns)) return &c;
     return nullptr;
 }
 
 std::vector<const XmlNode*> XmlNode::childrenNamed(std::string_view name) const {
     std::vector<const XmlNode*> out;
     for (const XmlNode& c : children)
-        if (c.tag == name) out.push_back(&c);
+        if (c.tag == name && readsElementsOf(c.ns)) out.push_back(&c);
     return out;
 }
 
 const std::string* XmlNode::attr(std::string_view name) const noexcept {
-    for (const auto& [k, v] : attrs)
-        if (k == name) return &v;
+    for (const XmlNodeAttr& a : attrs)
+        if (a.ns == XmlNs::None && a.name == name) return &a.value;
+    return nullptr;
+}
+
+const std::string* XmlNode::attr(XmlNs ns, std::string_view local) const noexcept {
+    for (const XmlNodeAttr& a : attrs)
+        if (a.ns == ns && localName(a.name) == local) return &a.value;
     return nullptr;
 }
 
@@ -269,6 +384,13 @@ std::string XmlNode::attrOr(std::string_view name, std::string_view fallback) co
 
 namespace {
 
+void startNode(const XmlScanner& sc, XmlNode& node) {
+    node.tag = sc.name();
+    node.ns = sc.ns();
+    for (const XmlAttr& a : sc.attrs())
+        node.attrs.push_back(XmlNodeAttr{std::string(a.name), a.ns, a.value()});
+}
+
 // Builds under `top` until the scanner closes the element at depth `stopDepth` (or the end).
 void buildTree(XmlScanner& sc, XmlNode& top, int stopDepth) {
     // Pointers stay valid: a node's children only grow while it is the innermost open element,
@@ -278,9 +400,7 @@ void buildTree(XmlScanner& sc, XmlNode& top, int stopDepth) {
         switch (sc.next()) {
             case XmlScanner::Event::Start: {
                 XmlNode& node = stack.back()->children.emplace_back();
-                node.tag = sc.name();
-                for (const XmlAttr& a : sc.attrs())
-                    node.attrs.emplace_back(std::string(a.name), a.value());
+                startNode(sc, node);
                 stack.push_back(&node);
                 break;
             }
@@ -301,8 +421,7 @@ void buildTree(XmlScanner& sc, XmlNode& top, int stopDepth) {
 
 XmlNode readElement(XmlScanner& sc) {
     XmlNode node;
-    node.tag = sc.name();
-    for (const XmlAttr& a : sc.attrs()) node.attrs.emplace_back(std::string(a.name), a.value());
+    startNode(sc, node);
     buildTree(sc, node, sc.depth());
     return node;
 }

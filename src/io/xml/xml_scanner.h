@@ -4,9 +4,16 @@
 //
 // Tolerance, deliberately: malformed markup never fails. Any "</...>" closes the innermost open
 // element whatever name it carries; an unterminated construct ends the document; unknown
-// entities are left as written. Not supported: DTDs and their entities, namespaces beyond
-// dropping the prefix of element names (attribute names keep theirs, e.g. "r:id"), encodings
-// other than UTF-8.
+// entities are left as written; a prefix nothing declares names a namespace of its own. Not
+// supported: DTDs and their entities, encodings other than UTF-8.
+//
+// Names are matched by namespace and local name, never by the prefix a writer chose: prefixes
+// are resolved through the xmlns declarations in scope. Elements of extension namespaces (x14,
+// xm, x15, mc...) share local names with SpreadsheetML ones ("cfRule", "sqref",
+// "dataValidation") and must never be taken for them.
+//
+// Line ends are normalised as XML asks: a literal CR LF or lone CR in text and attribute values
+// reads as LF, while a CR written as "&#13;" stays.
 //
 // Every part is scanned with a budget of elements, so a part made of millions of tiny elements
 // fails with a message instead of exhausting memory.
@@ -25,13 +32,36 @@ inline constexpr std::string_view XmlTooMuchData =
     "The .xlsx file expands to too much data to open safely.";
 
 // Appends the text with its entities decoded (&lt; &gt; &amp; &quot; &apos; &#N; &#xH;); a
-// numeric reference to a surrogate or past U+10FFFF becomes U+FFFD.
+// numeric reference to a surrogate or past U+10FFFF becomes U+FFFD. Literal CR LF pairs and lone
+// CRs become LF; a CR from a character reference stays.
 void appendXmlDecoded(std::string& out, std::string_view raw);
 std::string xmlDecoded(std::string_view raw);
+// Appends character data that holds no entities (a CDATA section), line ends normalised.
+void appendXmlLineEnds(std::string& out, std::string_view raw);
+
+// The namespaces the reader tells apart. The transitional and strict names of each vocabulary
+// are one namespace here; every namespace the reader does not read is Other.
+enum class XmlNs : uint8_t {
+    None,                  // no namespace: no prefix and no default declared
+    Spreadsheet,           // SpreadsheetML main
+    Relationships,         // office-document relationships (r:id)
+    PackageRelationships,  // the package's relationship parts
+    Drawing,               // DrawingML main (the theme)
+    Xml,                   // the xml: prefix
+    Other,
+};
+XmlNs xmlNamespaceOf(std::string_view uri) noexcept;
+// The vocabularies whose elements the reader looks up by local name: SpreadsheetML, DrawingML,
+// package relationships, and elements in no namespace at all (hand-written parts).
+constexpr bool readsElementsOf(XmlNs ns) noexcept {
+    return ns == XmlNs::None || ns == XmlNs::Spreadsheet || ns == XmlNs::PackageRelationships ||
+           ns == XmlNs::Drawing;
+}
 
 struct XmlAttr {
-    std::string_view name;  // as written, prefix included
-    std::string_view raw;   // not yet entity-decoded
+    std::string_view name;   // as written, prefix included
+    std::string_view raw;    // not yet entity-decoded
+    XmlNs ns = XmlNs::None;  // an attribute without a prefix has no namespace
     std::string value() const { return xmlDecoded(raw); }
 };
 
@@ -54,9 +84,18 @@ class XmlScanner {
     // Start and End: the local name (prefix removed). An empty element gives a Start and then
     // at once an End.
     std::string_view name() const noexcept { return name_; }
+    // Start: the element's namespace.
+    XmlNs ns() const noexcept { return ns_; }
+    // Start: the element has this local name in a vocabulary the reader reads.
+    bool is(std::string_view local) const noexcept {
+        return name_ == local && readsElementsOf(ns_);
+    }
     bool selfClosing() const noexcept { return selfClosing_; }
     const std::vector<XmlAttr>& attrs() const noexcept { return attrs_; }
+    // An attribute without a prefix.
     const XmlAttr* attr(std::string_view name) const noexcept;
+    // An attribute of a namespace, by its local name.
+    const XmlAttr* attr(XmlNs ns, std::string_view local) const noexcept;
     // The decoded value, or nothing when the attribute is absent.
     std::optional<std::string> attrValue(std::string_view name) const;
 
@@ -64,7 +103,7 @@ class XmlScanner {
     std::string_view rawText() const noexcept { return text_; }
     void appendText(std::string& out) const {
         if (cdata_)
-            out += text_;
+            appendXmlLineEnds(out, text_);
         else
             appendXmlDecoded(out, text_);
     }
@@ -75,8 +114,23 @@ class XmlScanner {
     // One event from what is held; Eof also when a construct runs past its end.
     Event scan();
     void readStartTag(std::size_t tagEnd);
+    // The declarations made on the element at depth_ + 1 go into scope.
+    void declare();
+    XmlNs lookup(std::string_view prefix) const noexcept;
+    // Leaving the element at depth_ takes its declarations out of scope.
+    void closeScope() noexcept;
     // Drops what has been read and appends the next piece; false when the source is done.
     bool refill();
+
+    struct Binding {
+        std::string prefix;  // empty for the default namespace
+        XmlNs ns;
+        int depth;  // of the element that declared it
+    };
+    std::vector<Binding> bindings_;
+    XmlNs defaultNs_ = XmlNs::None;
+    XmlNs ns_ = XmlNs::None;
+    std::string_view prefix_;  // of the element just started
 
     Source source_;
     std::string buffer_;  // a pieced document: from the construct being read on
@@ -93,16 +147,26 @@ class XmlScanner {
     int depth_ = 0;
 };
 
-// The element record for small parts.
+struct XmlNodeAttr {
+    std::string name;  // as written, prefix included
+    XmlNs ns = XmlNs::None;
+    std::string value;  // decoded
+};
+
+// The element record for small parts. Look-ups by local name find only elements of the
+// vocabularies the reader reads (readsElementsOf) and only attributes without a prefix, unless
+// a namespace is named.
 struct XmlNode {
-    std::string tag;                                         // local name
-    std::vector<std::pair<std::string, std::string>> attrs;  // name as written, decoded value
+    std::string tag;  // local name
+    XmlNs ns = XmlNs::None;
+    std::vector<XmlNodeAttr> attrs;
     std::vector<XmlNode> children;
     std::string text;  // own character data and CDATA, not the children's
 
     const XmlNode* child(std::string_view tag) const noexcept;
     std::vector<const XmlNode*> childrenNamed(std::string_view tag) const;
     const std::string* attr(std::string_view name) const noexcept;
+    const std::string* attr(XmlNs ns, std::string_view local) const noexcept;
     std::string attrOr(std::string_view name, std::string_view fallback = {}) const;
 };
 
