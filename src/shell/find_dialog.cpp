@@ -51,6 +51,7 @@ QString plural(int64_t n, const char* one, const char* many) {
 }
 
 struct FindForm {
+    explicit FindForm(App& a) : app(a) {}
     App& app;
     QLineEdit* what = nullptr;
     QLineEdit* with = nullptr;  // null in the Find form
@@ -89,7 +90,7 @@ QComboBox* choice(const QString& name, const QStringList& items, bool FindState:
 
 void open(App& app, bool replace) {
     if (openFind) openFind->closeDialog();
-    auto form = std::make_shared<FindForm>(FindForm{app});
+    auto form = std::make_shared<FindForm>(app);
     FindState& s = app.findState;
     QBoxLayout* column = nullptr;
     QWidget* body = formBody(&column);

@@ -346,26 +346,15 @@ BorderEdge edge(const char16_t* style, const char16_t* color) {
     return BorderEdge{style, color};
 }
 
-struct StyleSpec {
-    std::optional<std::u16string> color, fill, font, fmt;
-    bool bold = false, italic = false;
-    std::optional<double> size;
-    std::optional<BorderEdge> all, bottom, top;
-};
-
-StylePatch build(const StyleSpec& spec) {
+// A cell style's patch, written as the fields it sets.
+StylePatch patchOf(const std::function<void(StyleRecord&)>& fields) {
     StylePatch p;
-    p.set.color = spec.color;
-    p.set.fill = spec.fill;
-    p.set.font = spec.font;
-    p.set.fmt = spec.fmt;
-    if (spec.bold) p.set.bold = true;
-    if (spec.italic) p.set.italic = true;
-    p.set.size = spec.size;
-    if (spec.all) p.set.bl = p.set.br = p.set.bt = p.set.bb = spec.all;
-    if (spec.bottom) p.set.bb = spec.bottom;
-    if (spec.top) p.set.bt = spec.top;
+    fields(p.set);
     return p;
+}
+
+void allSides(StyleRecord& s, const BorderEdge& e) {
+    s.bl = s.br = s.bt = s.bb = e;
 }
 
 }  // namespace
@@ -381,52 +370,80 @@ const std::vector<CellStyleEntry>& cellStyles() {
         normal.remove.set();
         std::vector<CellStyleEntry> t;
         t.push_back({good, "Normal", normal});
-        t.push_back({good, "Bad", build({.color = u"#9c0006", .fill = u"#ffc7ce"})});
-        t.push_back({good, "Good", build({.color = u"#006100", .fill = u"#c6efce"})});
-        t.push_back({good, "Neutral", build({.color = u"#9c5700", .fill = u"#ffeb9c"})});
-        t.push_back({data, "Calculation",
-                     build({.color = u"#fa7d00", .fill = u"#f2f2f2", .bold = true, .all = grey})});
-        t.push_back({data, "Check Cell",
-                     build({.color = u"#ffffff",
-                            .fill = u"#a5a5a5",
-                            .bold = true,
-                            .all = edge(u"double", u"#3f3f3f")})});
-        t.push_back({data, "Explanatory Text", build({.color = u"#7f7f7f", .italic = true})});
-        t.push_back({data, "Input", build({.color = u"#3f3f76", .fill = u"#ffcc99", .all = grey})});
-        t.push_back({data, "Linked Cell",
-                     build({.color = u"#fa7d00", .bottom = edge(u"double", u"#ff8001")})});
-        t.push_back({data, "Note", build({.fill = u"#ffffcc", .all = edge(u"thin", u"#b2b2b2")})});
-        t.push_back({data, "Output",
-                     build({.color = u"#3f3f3f",
-                            .fill = u"#f2f2f2",
-                            .bold = true,
-                            .all = edge(u"thin", u"#3f3f3f")})});
-        t.push_back({data, "Warning Text", build({.color = u"#ff0000"})});
-        t.push_back({titles, "Heading 1",
-                     build({.color = u"#44546a",
-                            .bold = true,
-                            .size = 15,
-                            .bottom = edge(u"thick", u"#4472c4")})});
-        t.push_back({titles, "Heading 2",
-                     build({.color = u"#44546a",
-                            .bold = true,
-                            .size = 13,
-                            .bottom = edge(u"thick", u"#a9bdd6")})});
-        t.push_back({titles, "Heading 3",
-                     build({.color = u"#44546a",
-                            .bold = true,
-                            .size = 11,
-                            .bottom = edge(u"medium", u"#8ea9db")})});
-        t.push_back({titles, "Heading 4", build({.color = u"#44546a", .bold = true, .size = 11})});
-        t.push_back(
-            {titles, "Title", build({.color = u"#44546a", .font = u"Cambria", .size = 18})});
-        t.push_back({titles, "Total",
-                     build({.bold = true,
-                            .bottom = edge(u"double", u"#4472c4"),
-                            .top = edge(u"thin", u"#4472c4")})});
-        t.push_back({numbers, "Comma", build({.fmt = u"#,##0.00"})});
-        t.push_back({numbers, "Currency", build({.fmt = CurrencyCode.toStdU16String()})});
-        t.push_back({numbers, "Percent", build({.fmt = u"0%"})});
+        t.push_back({good, "Bad", patchOf([](StyleRecord& s) {
+                         s.color = u"#9c0006";
+                         s.fill = u"#ffc7ce";
+                     })});
+        t.push_back({good, "Good", patchOf([](StyleRecord& s) {
+                         s.color = u"#006100";
+                         s.fill = u"#c6efce";
+                     })});
+        t.push_back({good, "Neutral", patchOf([](StyleRecord& s) {
+                         s.color = u"#9c5700";
+                         s.fill = u"#ffeb9c";
+                     })});
+        t.push_back({data, "Calculation", patchOf([&](StyleRecord& s) {
+                         s.color = u"#fa7d00";
+                         s.bold = true;
+                         s.fill = u"#f2f2f2";
+                         allSides(s, grey);
+                     })});
+        t.push_back({data, "Check Cell", patchOf([](StyleRecord& s) {
+                         s.color = u"#ffffff";
+                         s.bold = true;
+                         s.fill = u"#a5a5a5";
+                         allSides(s, edge(u"double", u"#3f3f3f"));
+                     })});
+        t.push_back({data, "Explanatory Text", patchOf([](StyleRecord& s) {
+                         s.color = u"#7f7f7f";
+                         s.italic = true;
+                     })});
+        t.push_back({data, "Input", patchOf([&](StyleRecord& s) {
+                         s.color = u"#3f3f76";
+                         s.fill = u"#ffcc99";
+                         allSides(s, grey);
+                     })});
+        t.push_back({data, "Linked Cell", patchOf([](StyleRecord& s) {
+                         s.color = u"#fa7d00";
+                         s.bb = edge(u"double", u"#ff8001");
+                     })});
+        t.push_back({data, "Note", patchOf([](StyleRecord& s) {
+                         s.fill = u"#ffffcc";
+                         allSides(s, edge(u"thin", u"#b2b2b2"));
+                     })});
+        t.push_back({data, "Output", patchOf([](StyleRecord& s) {
+                         s.color = u"#3f3f3f";
+                         s.bold = true;
+                         s.fill = u"#f2f2f2";
+                         allSides(s, edge(u"thin", u"#3f3f3f"));
+                     })});
+        t.push_back({data, "Warning Text", patchOf([](StyleRecord& s) { s.color = u"#ff0000"; })});
+        const auto heading = [](double size, std::optional<BorderEdge> bottom) {
+            return patchOf([&](StyleRecord& s) {
+                s.bold = true;
+                s.size = size;
+                s.color = u"#44546a";
+                s.bb = bottom;
+            });
+        };
+        t.push_back({titles, "Heading 1", heading(15, edge(u"thick", u"#4472c4"))});
+        t.push_back({titles, "Heading 2", heading(13, edge(u"thick", u"#a9bdd6"))});
+        t.push_back({titles, "Heading 3", heading(11, edge(u"medium", u"#8ea9db"))});
+        t.push_back({titles, "Heading 4", heading(11, std::nullopt)});
+        t.push_back({titles, "Title", patchOf([](StyleRecord& s) {
+                         s.size = 18;
+                         s.color = u"#44546a";
+                         s.font = u"Cambria";
+                     })});
+        t.push_back({titles, "Total", patchOf([](StyleRecord& s) {
+                         s.bold = true;
+                         s.bt = edge(u"thin", u"#4472c4");
+                         s.bb = edge(u"double", u"#4472c4");
+                     })});
+        t.push_back({numbers, "Comma", patchOf([](StyleRecord& s) { s.fmt = u"#,##0.00"; })});
+        t.push_back({numbers, "Currency",
+                     patchOf([](StyleRecord& s) { s.fmt = CurrencyCode.toStdU16String(); })});
+        t.push_back({numbers, "Percent", patchOf([](StyleRecord& s) { s.fmt = u"0%"; })});
         return t;
     }();
     return table;

@@ -111,6 +111,7 @@ namespace {
 
 // The Name Manager's state while it is open: the table and the name chosen in it.
 struct NameManager {
+    explicit NameManager(App& a) : app(a) {}
     App& app;
     QTreeWidget* table = nullptr;
     QLineEdit* refers = nullptr;
@@ -153,7 +154,7 @@ struct NameManager {
 }  // namespace
 
 void nameManagerCommand(App& app, const QVariant&) {
-    auto state = std::make_shared<NameManager>(NameManager{app});
+    auto state = std::make_shared<NameManager>(app);
     QBoxLayout* column = nullptr;
     QWidget* body = formBody(&column);
     auto* add = new QPushButton(QStringLiteral("New…"));

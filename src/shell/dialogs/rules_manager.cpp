@@ -57,6 +57,7 @@ class FormatSwatch : public QStyledItemDelegate {
 };
 
 struct Manager {
+    explicit Manager(App& a) : app(a) {}
     App& app;
     QTreeWidget* table = nullptr;
     int chosen = -1;
@@ -128,7 +129,7 @@ QString ruleDescription(const CfRule& rule) {
 }
 
 void rulesManagerCommand(App& app, const QVariant&) {
-    auto state = std::make_shared<Manager>(Manager{app});
+    auto state = std::make_shared<Manager>(app);
     QBoxLayout* column = nullptr;
     QWidget* body = formBody(&column);
     auto* remove = new QPushButton(QStringLiteral("Delete Rule"));

@@ -24,6 +24,7 @@ namespace {
 constexpr int MaxLevels = 8;
 
 struct SortForm {
+    SortForm(App& a, const Rect& r) : app(a), range(r) {}
     App& app;
     Rect range;
     QCheckBox* header = nullptr;
@@ -98,7 +99,7 @@ void sortDialogCommand(App& app, const QVariant&) {
                     QStringLiteral("Select a range of cells that has more than one row to sort."));
         return;
     }
-    auto form = std::make_shared<SortForm>(SortForm{app, range});
+    auto form = std::make_shared<SortForm>(app, range);
     QBoxLayout* column = nullptr;
     QWidget* body = formBody(&column);
     auto* add = new QPushButton(QStringLiteral("Add Level"));
