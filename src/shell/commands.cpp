@@ -2,6 +2,11 @@
 
 #include <algorithm>
 
+#include "core/sheet.h"
+#include "grid/cell_editor.h"
+#include "grid/grid.h"
+#include "grid/grid_widget.h"
+#include "shell/app.h"
 #include "shell/data_commands.h"
 #include "shell/sheet_commands.h"
 #include "shell/structure_commands.h"
@@ -10,6 +15,50 @@
 namespace cellora {
 
 namespace {
+
+// The editor's share of the formula commands: a function name into the edited formula, and the
+// AutoSum that writes into the editor rather than into cells.
+void insertFnCommand(App& app, const QVariant& arg) {
+    const QString name = arg.toString().trimmed();
+    if (!name.isEmpty()) app.insertFunctionByName(name);
+}
+
+// A cell holds a number when its stored value (a formula's result) is one.
+bool holdsNumber(const Sheet& sheet, int32_t r, int32_t c) {
+    const CellRecord* rec = sheet.get(r, c);
+    return rec && rec->v.isNumber();
+}
+
+void autosumCommand(App& app, const QVariant& arg) {
+    const QString fn = arg.toString().isEmpty() ? QStringLiteral("SUM") : arg.toString().toUpper();
+    if (app.formulaEditing()) {
+        app.insertFunctionByName(fn);
+        return;
+    }
+    const Rect range = app.selRect();
+    const CellAddress at = app.activeCell();
+    const bool single = range.cellCount() == 1;
+    const bool numbersBeside = (at.r > 0 && holdsNumber(app.sheet(), at.r - 1, at.c)) ||
+                               (at.c > 0 && holdsNumber(app.sheet(), at.r, at.c - 1));
+    // Totals written into cells are the cell commands'; here only the edit that the user
+    // finishes: nothing to add up beside a single cell.
+    if (!single || numbersBeside) return;
+    app.gridWidget().beginEdit(EditMode::Enter, u'=' + fn + u'(');
+}
+
+void autofitColsCommand(App& app, const QVariant&) {
+    const Rect sel = app.grid().expandForMerges(app.selRect());
+    std::vector<int32_t> cols;
+    for (int32_t c = sel.c1; c <= sel.c2 && c - sel.c1 <= 1000; ++c) cols.push_back(c);
+    app.grid().autofitCols(cols);
+}
+
+void autofitRowsCommand(App& app, const QVariant&) {
+    const Rect sel = app.grid().expandForMerges(app.selRect());
+    std::vector<int32_t> rows;
+    for (int32_t r = sel.r1; r <= sel.r2 && r - sel.r1 <= 5000; ++r) rows.push_back(r);
+    app.grid().autofitRows(rows);
+}
 
 constexpr uint8_t C = CommitsEdit;
 constexpr uint8_t E = EditorAware;
@@ -86,8 +135,8 @@ constexpr Command Table[] = {
     {"shiftCells",     C, nullptr},
     {"rowHeight",      C, nullptr},
     {"colWidth",       C, nullptr},
-    {"autofitRows",    C, nullptr},
-    {"autofitCols",    C, nullptr},
+    {"autofitRows",    C, autofitRowsCommand},
+    {"autofitCols",    C, autofitColsCommand},
     {"hideRows",       C, nullptr},
     {"hideCols",       C, nullptr},
     {"unhideRows",     C, nullptr},
@@ -106,9 +155,9 @@ constexpr Command Table[] = {
     {"filterClear",    C, filterClearCommand},
     {"filterReapply",  C, filterReapplyCommand},
     // Formulas
-    {"autosum",        E, nullptr},
+    {"autosum",        E, autosumCommand},
     {"insertFunction", E, nullptr},
-    {"insertFn",       E, nullptr},
+    {"insertFn",       E, insertFnCommand},
     {"nameManager",    C, nullptr},
     {"defineName",     C, nullptr},
     {"showFormulas",   V, showFormulasCommand},

@@ -43,15 +43,12 @@ class FormulaEdit : public QPlainTextEdit {
     void setText(const QString& text);
 
   signals:
-    // The user put the caret in the box (focus or a press): editing starts there.
+    // The user put the caret in the box (focus or a press): editing starts there. Keys typed
+    // in the box reach the controller first, which hands them to the cell editor.
     void activated();
-    // Enter and Escape while typing in the box.
-    void commitRequested();
-    void cancelRequested();
 
   protected:
     void focusInEvent(QFocusEvent* event) override;
-    void keyPressEvent(QKeyEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
 };
 
