@@ -58,9 +58,12 @@ CellEditor::CellEditor(QWidget* gridArea, Host host)
 }
 
 CellEditor::~CellEditor() {
-    // The pop-ups live in the window, which may outlive the grid.
+    // The pop-ups live in the window, which may outlive the grid; the highlighters live in the
+    // fields' documents and read this editor's references.
     delete list_.data();
     delete hintPopup_.data();
+    delete barHighlighter_.data();
+    delete cellHighlighter_;
 }
 
 QWidget& CellEditor::box() const {

@@ -58,7 +58,8 @@ void SuggestionPopup::setItems(const std::vector<Suggestion>& items, int highlig
     for (const Suggestion& s : items_)
         w = std::max(w, IconWidth + fm.horizontalAdvance(s.label) + 2 * Pad);
     const QString desc = items_.empty() ? QString() : items_[std::size_t(highlighted_)].desc;
-    w = std::max(w, std::min(DescWidth, fm.horizontalAdvance(desc) + 2 * Pad));
+    // A little slack: drawn text can come out a pixel wider than measured.
+    w = std::max(w, std::min(DescWidth, fm.horizontalAdvance(desc) + 2 * Pad + 4));
     const int descH =
         desc.isEmpty()
             ? 0
