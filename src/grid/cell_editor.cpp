@@ -4,7 +4,9 @@
 #include <QFontMetricsF>
 #include <QKeyEvent>
 #include <QPlainTextEdit>
+#include <QScrollBar>
 #include <QTextBlock>
+#include <QTextDocument>
 #include <QTimer>
 #include <algorithm>
 #include <cmath>
@@ -405,12 +407,31 @@ void CellEditor::layout() {
         wrap = true;
     }
     const double px = pixelSizeOf(font_);
-    const double lineH = px > 0 ? std::round(px * 1.25) : 15;
+    // 1.25 × the font size, or the font's own line spacing where that is more (the field
+    // draws its lines at that spacing).
+    const double lineH = std::max(px > 0 ? std::round(px * 1.25) : 15, std::ceil(fm.lineSpacing()));
     double count = double(lines.size());
     if (wrap) count = std::max(count, std::ceil((widest + 8 * z) / std::max(10.0, w - 8 * z)));
-    const double h = std::min(anchor->maxH, std::max(cell.height(), count * lineH + 4));
+    const auto place = [&](double lineCount) {
+        const double h = std::min(anchor->maxH, std::max(cell.height(), lineCount * lineH + 4));
+        box_->setGeometry(QRectF(cell.topLeft(), QSizeF(w, h)).toAlignedRect());
+    };
     box_->setWrap(wrap);
-    box_->setGeometry(QRectF(cell.topLeft(), QSizeF(w, h)).toAlignedRect());
+    place(count);
+    // The estimate above counts the widest line only; several long lines wrap into more, and
+    // the box grows to show them rather than scroll its first lines away.
+    if (wrap) {
+        const double laidOut = box_->field().document()->lineCount();
+        if (laidOut > count) place(laidOut);
+        count = std::max(count, laidOut);
+    }
+    // A box that has grown to hold every line shows them from the first; one that has reached
+    // the bottom of the grid keeps the caret in view.
+    if (count * lineH + 4 <= anchor->maxH) {
+        box_->field().verticalScrollBar()->setValue(0);
+    } else {
+        box_->field().ensureCursorVisible();
+    }
     placePopups();
 }
 
