@@ -335,6 +335,17 @@ TEST(GridMouse, DoubleClickOnABorderFitsTheContents) {
     f.app.run("undo");
     f.app.run("undo");
     EXPECT_EQ(f.sheet().cols.size(0), 64);
+
+    // The menu commands fit the selection's columns and rows the same way, in one step each.
+    g.select(0, 0, 0, 1);
+    f.app.run("autofitCols");
+    EXPECT_EQ(f.sheet().cols.size(0), std::max(12.0, hello));
+    EXPECT_GT(f.sheet().cols.size(1), 120);
+    f.app.run("autofitRows");
+    EXPECT_EQ(f.sheet().rows.size(0), 23);
+    f.app.run("undo");
+    f.app.run("undo");
+    EXPECT_EQ(f.sheet().cols.size(1), 64);
 }
 
 TEST(GridMouse, DraggingTheFillHandleExtendsASeries) {
