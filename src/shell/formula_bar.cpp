@@ -122,6 +122,9 @@ FormulaBar::FormulaBar(QWidget* parent)
 }
 
 void FormulaBar::setEditing(bool editing) {
+    // Told after every keystroke of an edit: only a change of state touches the layout.
+    if (editingShown_ && *editingShown_ == editing) return;
+    editingShown_ = editing;
     // The buttons keep their place while hidden, so the text box does not jump.
     cancel_->setEnabled(editing);
     enter_->setEnabled(editing);

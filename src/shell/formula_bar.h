@@ -8,6 +8,7 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QWidget>
+#include <optional>
 
 namespace cellora {
 
@@ -93,6 +94,7 @@ class FormulaBar : public QWidget {
     FormulaEdit* edit_;
     ChromeButton* expand_;
     bool expanded_ = false;
+    std::optional<bool> editingShown_;
 };
 
 }  // namespace cellora
