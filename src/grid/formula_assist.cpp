@@ -191,11 +191,12 @@ std::optional<ArgumentHint> argumentHintAt(const QString& text, qsizetype caret)
     const auto context = std::find_if(stack.rbegin(), stack.rend(),
                                       [](const Open& o) { return o.name.has_value(); });
     if (context == stack.rend()) return std::nullopt;
-    const FunctionSpec* spec = FunctionRegistry::instance().byName(context->name->toStdU16String());
-    if (!spec) return std::nullopt;
+    const FunctionSpec* entry =
+        FunctionRegistry::instance().byName(context->name->toStdU16String());
+    if (!entry) return std::nullopt;
     ArgumentHint hint;
     hint.name = *context->name;
-    const QString sig = QString::fromUtf16(spec->sig.data(), qsizetype(spec->sig.size()));
+    const QString sig = QString::fromUtf16(entry->sig.data(), qsizetype(entry->sig.size()));
     for (const QString& arg : sig.split(u',', Qt::SkipEmptyParts)) {
         if (!arg.trimmed().isEmpty()) hint.args << arg.trimmed();
     }
