@@ -5,6 +5,7 @@
 #include "shell/cell_commands.h"
 #include "shell/data_commands.h"
 #include "shell/dialogs/dialogs.h"
+#include "shell/edit_commands.h"
 #include "shell/find_dialog.h"
 #include "shell/format_commands.h"
 #include "shell/sheet_commands.h"
@@ -90,8 +91,8 @@ constexpr Command Table[] = {
     {"shiftCells",     C, nullptr},
     {"rowHeight",      C, rowHeightCommand},
     {"colWidth",       C, colWidthCommand},
-    {"autofitRows",    C, nullptr},
-    {"autofitCols",    C, nullptr},
+    {"autofitRows",    C, autofitRowsCommand},
+    {"autofitCols",    C, autofitColsCommand},
     {"hideRows",       C, hideRowsCommand},
     {"hideCols",       C, hideColsCommand},
     {"unhideRows",     C, unhideRowsCommand},
@@ -112,7 +113,7 @@ constexpr Command Table[] = {
     // Formulas
     {"autosum",        E, autosumCommand},
     {"insertFunction", E, insertFunctionCommand},
-    {"insertFn",       E, nullptr},
+    {"insertFn",       E, insertFnCommand},
     {"nameManager",    C, nameManagerCommand},
     {"defineName",     C, defineNameCommand},
     {"showFormulas",   V, showFormulasCommand},
