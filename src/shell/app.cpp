@@ -14,6 +14,7 @@
 #include "host/host.h"
 #include "io/file_formats.h"
 #include "shell/chrome_button.h"
+#include "shell/clipboard.h"
 #include "shell/commands.h"
 #include "shell/formula_bar.h"
 #include "shell/keys.h"
@@ -52,6 +53,7 @@ App::App(const Host& host)
     window_ = new MainWindow;
     buildChrome();
     bindWorkbook(0);
+    grid().clipboardRect = [this] { return clipboardRect(); };
     statsTimer_ = new QTimer(this);
     statsTimer_->setSingleShot(true);
     statsTimer_->setInterval(DeferStatsMs);
@@ -225,6 +227,7 @@ void App::bindWorkbook(int active) {
 }
 
 void App::onWorkbookChange() {
+    cancelCutOnChange(*this);
     doc.dirty = true;
     ++changeCount;
     updateTitle();
@@ -344,7 +347,9 @@ std::optional<QString> App::commitCell(int32_t r, int32_t c, const QString& text
     return std::nullopt;
 }
 
-void App::moveDone(const Rect&, int32_t, int32_t, bool) {}
+void App::moveDone(const Rect& src, int32_t r, int32_t c, bool copy) {
+    guarded([&] { dropBlock(*this, src, r, c, copy); });
+}
 
 QStringList App::definedNames() const {
     QStringList names;

@@ -40,6 +40,7 @@ class SheetBar;
 class StatusBar;
 struct StyleRecord;
 struct UndoInfo;
+struct ClipBlock;
 
 // The open document: where it lives, what it is called, whether it has unsaved changes.
 struct DocRecord {
@@ -65,6 +66,9 @@ struct ClipRecord {
     int32_t sheetId = 0;
     Rect rect;
     bool cut = false;
+    std::shared_ptr<const ClipBlock> block;
+    // The block's text as a paste compares it: line ends as LF, no final one.
+    QString text;
 };
 
 // The armed format painter: the style it carries, and whether it stays armed after one use.
@@ -142,6 +146,10 @@ class App : public QObject, public GridServices {
     // wrapped row's height after typing (autofit).
     std::function<void()> ribbonRefresh;
     std::function<void(Sheet&, int32_t row)> fitRowHeight;
+    // The in-cell editor, while it is open, takes "cut", "copy" and "paste" for its own text:
+    // set by the editor, true when it acted. (An edit in the formula bar's text box is served
+    // without it.)
+    std::function<bool(const QString& id)> editorClipboard;
 
     // ---- Operations for the other parts of the shell -----------------------------------------
     const StyleRecord& activeStyle() const;

@@ -2,8 +2,10 @@
 
 #include <algorithm>
 
+#include "shell/clipboard.h"
 #include "shell/data_commands.h"
 #include "shell/sheet_commands.h"
+#include "shell/shift_cells.h"
 #include "shell/structure_commands.h"
 #include "shell/view_commands.h"
 
@@ -31,9 +33,9 @@ constexpr Command Table[] = {
     // History and clipboard
     {"undo",           E, undoCommand},
     {"redo",           E, redoCommand},
-    {"cut",            E, nullptr},
-    {"copy",           E, nullptr},
-    {"paste",          E, nullptr},
+    {"cut",            E, cutCommand},
+    {"copy",           E, copyCommand},
+    {"paste",          E, pasteCommand},
     {"pasteSpecial",   C, nullptr},
     {"painter",        C, nullptr},
     // Cells
@@ -83,7 +85,7 @@ constexpr Command Table[] = {
     {"insertCols",     C, insertColsCommand},
     {"deleteRows",     C, deleteRowsCommand},
     {"deleteCols",     C, deleteColsCommand},
-    {"shiftCells",     C, nullptr},
+    {"shiftCells",     C, shiftCellsCommand},
     {"rowHeight",      C, nullptr},
     {"colWidth",       C, nullptr},
     {"autofitRows",    C, nullptr},
