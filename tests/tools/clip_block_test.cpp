@@ -110,7 +110,7 @@ TEST(ClipBlockHtml, IsATableWithTheBasicStylesInline) {
 }
 
 // Source A1:B1 (A1 = "=C1" showing 5 in bold, B1 empty) pasted at D5 over D5 = 7 and E5 = 8,
-// both italic: every row of the mode table.
+// both italic: every row of the mode table. F5 holds 5 too, so shifted formulas show 5.
 TEST(PasteBlock, EachModeWritesWhatItsRowSays) {
     struct Case {
         PasteMode mode;
@@ -132,6 +132,8 @@ TEST(PasteBlock, EachModeWritesWhatItsRowSays) {
         Book b;
         ASSERT_EQ(styleWith(b.wb, true), boldId);
         ASSERT_EQ(styleWith(b.wb, false, true), italicId);
+        b.set(u"C1", num(5));
+        b.set(u"F5", num(5));  // what the shifted formula reads
         b.wb.setCell(b.s, 0, 0, CellRecord::ofFormula(u"C1", num(5), boldId));
         const ClipBlock block = makeBlock(b.wb, b.s, rect(u"A1:B1"), false);
         b.set(u"D5", num(7), italicId);
@@ -209,7 +211,7 @@ TEST(PasteText, EntersEveryFieldAsTyped) {
     const Rect pasted = pasteText(b.wb, b.s, 1, 0, u"1\t2\r\n3\t\t=SUM(\r\n$5\t=A2+B2\r\n");
     EXPECT_EQ(pasted, rect(u"A2:C4"));
     EXPECT_EQ(b.shown(u"A2", 3), (std::vector<std::string>{"1", "3", "5"}));
-    EXPECT_EQ(cellShown(b, u"B3"), "/" + std::to_string(italic));  // cleared, style kept
+    EXPECT_EQ(cellShown(b, u"B3"), std::string("/").append(std::to_string(italic)));  // cleared, style kept
     EXPECT_EQ(cellShown(b, u"C3"), "\"=SUM(\"/0");                 // unreadable formula: text
     EXPECT_EQ(b.formulaAt(u"B4"), "=A2+B2");
     EXPECT_EQ(show(b.at(u"B4")), "3");
