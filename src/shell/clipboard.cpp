@@ -9,6 +9,7 @@
 #include "grid/grid.h"
 #include "shell/app.h"
 #include "shell/formula_bar.h"
+#include "shell/main_window.h"
 #include "shell/widgets/dialog.h"
 #include "tools/clip_block.h"
 #include "tools/clip_html.h"

@@ -15,6 +15,11 @@
 #include "tests/shell/app_fixture.h"
 #include "tools/clip_block.h"
 
+// Readable failures.
+inline void PrintTo(const QString& text, std::ostream* os) {
+    *os << '"' << text.toStdString() << '"';
+}
+
 namespace cellora::testing {
 namespace {
 
@@ -233,7 +238,7 @@ TEST(Clipboard, AnHtmlTableFromAnotherProgramLandsInTheRightCells) {
          "B2"},
         {"browser.html",
          "City\tPopulation\n",
-         {{"B2", "City"}, {"C3", "709037"}, {"B4", "Sum of both"}, {"C5", "291940"}},
+         {{"B2", "City"}, {"C3", "709,037"}, {"B4", "Sum of both"}, {"C5", "291,940"}},
          "C5"},
     };
     for (const Case& c : cases) {
@@ -243,6 +248,7 @@ TEST(Clipboard, AnHtmlTableFromAnotherProgramLandsInTheRightCells) {
         f.grid().selectRect(at("B2"));
         f.app.run("paste");
         for (const auto& [a1, text] : c.cells) EXPECT_EQ(shown(f, a1), text) << a1;
+        EXPECT_TRUE(f.wb().getValue(f.sheet(), 2, 2).isNumber());
         const Rect b = at(c.bold);
         EXPECT_TRUE(f.app.wb().styleOf(f.sheet().get(b.r1, b.c1)->s).bold.value_or(false));
     }
