@@ -374,25 +374,43 @@ bool isHexColor(const std::optional<std::u16string>& color) {
     });
 }
 
-// The opening tag of a cell: "<td>", or with the style's basic look as inline CSS.
-std::u16string cellTag(const StyleRecord& style) {
+// How a cell opens and closes: "<td>" and "</td>", or with the style's basic look twice over,
+// as inline CSS (which browsers and most spreadsheets read) and as the older bgcolor attribute
+// with <b>, <i> and <font color> around the text (all that LibreOffice reads).
+struct CellTags {
+    std::u16string open;
+    std::u16string close;
+};
+
+CellTags cellTags(const StyleRecord& style) {
+    const bool bold = style.bold.value_or(false), italic = style.italic.value_or(false);
+    const bool color = isHexColor(style.color), fill = isHexColor(style.fill);
+    if (!bold && !italic && !color && !fill) return {u"<td>", u"</td>"};
     std::u16string css;
     const auto add = [&](std::u16string_view declaration) {
         if (!css.empty()) css += u';';
         css += declaration;
     };
-    if (style.bold.value_or(false)) add(u"font-weight:bold");
-    if (style.italic.value_or(false)) add(u"font-style:italic");
-    if (isHexColor(style.color)) add(u"color:" + *style.color);
-    if (isHexColor(style.fill)) add(u"background-color:" + *style.fill);
-    if (css.empty()) return u"<td>";
-    return u"<td style=\"" + css + u"\">";
+    if (bold) add(u"font-weight:bold");
+    if (italic) add(u"font-style:italic");
+    if (color) add(u"color:" + *style.color);
+    if (fill) add(u"background-color:" + *style.fill);
+    CellTags tags{u"<td style=\"" + css + u"\"", u""};
+    if (fill) tags.open += u" bgcolor=\"" + *style.fill + u"\"";
+    tags.open += u'>';
+    if (bold) tags.open += u"<b>", tags.close = u"</b>" + tags.close;
+    if (italic) tags.open += u"<i>", tags.close = u"</i>" + tags.close;
+    if (color)
+        tags.open += u"<font color=\"" + *style.color + u"\">",
+            tags.close = u"</font>" + tags.close;
+    tags.close += u"</td>";
+    return tags;
 }
 
 }  // namespace
 
 std::u16string blockHtml(const Workbook& wb, const ClipBlock& block) {
-    std::unordered_map<StyleId, std::u16string> tags;
+    std::unordered_map<StyleId, CellTags> tags;
     std::u16string out = u"<table>";
     out.reserve(block.cells.size() * 24 + static_cast<std::size_t>(block.rows) * 9 +
                 static_cast<std::size_t>(block.rows) * static_cast<std::size_t>(block.cols) * 9);
@@ -403,13 +421,13 @@ std::u16string blockHtml(const Workbook& wb, const ClipBlock& block) {
             if (k < block.cells.size() && block.cells[k].r == i && block.cells[k].c == j) {
                 const CellRecord& rec = block.cells[k++].rec;
                 auto tag = tags.find(rec.s);
-                if (tag == tags.end()) tag = tags.emplace(rec.s, cellTag(wb.styleOf(rec.s))).first;
-                out += tag->second;
+                if (tag == tags.end()) tag = tags.emplace(rec.s, cellTags(wb.styleOf(rec.s))).first;
+                out += tag->second.open;
                 appendEscaped(out, displayText(wb, &rec));
+                out += tag->second.close;
             } else {
-                out += u"<td>";
+                out += u"<td></td>";
             }
-            out += u"</td>";
         }
         out += u"</tr>";
     }

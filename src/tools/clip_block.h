@@ -92,8 +92,8 @@ std::u16string quoteTsvField(std::u16string_view field);
 std::u16string normalizeClipText(std::u16string_view text);
 
 // The block as an HTML table for other programs: one row per block row, each cell's displayed
-// text escaped, and on cells that have them the basic styles as inline CSS (font-weight,
-// font-style, color, background-color).
+// text escaped, and on cells that have them the basic styles (bold, italic, text colour, fill)
+// as inline CSS and again as bgcolor, <b>, <i> and <font color>, which LibreOffice reads instead.
 std::u16string blockHtml(const Workbook& wb, const ClipBlock& block);
 
 }  // namespace cellora

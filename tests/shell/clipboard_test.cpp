@@ -185,9 +185,10 @@ TEST(Clipboard, AnInternalPasteKeepsStylesFormulasAndMerges) {
     f.grid().selectRect(at("A1:C1"));
     f.app.run("copy");
     EXPECT_EQ(QGuiApplication::clipboard()->text(), "$1,234.50\t\t2469\r\n");
-    EXPECT_EQ(QGuiApplication::clipboard()->mimeData()->html(),
-              "<table><tr><td style=\"font-weight:bold\">$1,234.50</td><td></td><td>2469</td>"
-              "</tr></table>");
+    EXPECT_EQ(
+        QGuiApplication::clipboard()->mimeData()->html(),
+        "<table><tr><td style=\"font-weight:bold\"><b>$1,234.50</b></td><td></td><td>2469</td>"
+        "</tr></table>");
 
     f.grid().selectRect(at("A3"));
     f.app.run("paste");

@@ -94,7 +94,7 @@ TEST(ClipBlockText, AFieldWithATabOrLineBreakComesBackAsOneCell) {
     EXPECT_EQ(parseTsv(block.tsv), (Rows{{u"a\tb", u"two\nlines \"quoted\""}}));
 }
 
-TEST(ClipBlockHtml, IsATableWithTheBasicStylesInline) {
+TEST(ClipBlockHtml, IsATableWithTheBasicStylesAsCssAndAsTags) {
     Book b;
     StyleRecord look;
     look.bold = true;
@@ -105,7 +105,8 @@ TEST(ClipBlockHtml, IsATableWithTheBasicStylesInline) {
     b.set(u"B2", num(2));
     EXPECT_EQ(blockHtml(b.wb, makeBlock(b.wb, b.s, rect(u"A1:B2"), false)),
               u"<table><tr><td style=\"font-weight:bold;font-style:italic;color:#ff0000;"
-              u"background-color:#ffff00\">a&lt;b &amp; c&gt;</td><td></td></tr>"
+              u"background-color:#ffff00\" bgcolor=\"#ffff00\"><b><i><font color=\"#ff0000\">"
+              u"a&lt;b &amp; c&gt;</font></i></b></td><td></td></tr>"
               u"<tr><td></td><td>2</td></tr></table>");
 }
 
@@ -211,8 +212,9 @@ TEST(PasteText, EntersEveryFieldAsTyped) {
     const Rect pasted = pasteText(b.wb, b.s, 1, 0, u"1\t2\r\n3\t\t=SUM(\r\n$5\t=A2+B2\r\n");
     EXPECT_EQ(pasted, rect(u"A2:C4"));
     EXPECT_EQ(b.shown(u"A2", 3), (std::vector<std::string>{"1", "3", "5"}));
-    EXPECT_EQ(cellShown(b, u"B3"), std::string("/").append(std::to_string(italic)));  // cleared, style kept
-    EXPECT_EQ(cellShown(b, u"C3"), "\"=SUM(\"/0");                 // unreadable formula: text
+    EXPECT_EQ(cellShown(b, u"B3"),
+              std::string("/").append(std::to_string(italic)));  // cleared, style kept
+    EXPECT_EQ(cellShown(b, u"C3"), "\"=SUM(\"/0");               // unreadable formula: text
     EXPECT_EQ(b.formulaAt(u"B4"), "=A2+B2");
     EXPECT_EQ(show(b.at(u"B4")), "3");
     EXPECT_EQ(b.wb.styleOf(b.cell(u"A4")->s).fmt, std::u16string(u"\"$\"#,##0"));
