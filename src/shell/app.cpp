@@ -17,6 +17,7 @@
 #include "host/host.h"
 #include "io/file_formats.h"
 #include "shell/chrome_button.h"
+#include "shell/clipboard.h"
 #include "shell/commands.h"
 #include "shell/find_dialog.h"
 #include "shell/formula_bar.h"
@@ -63,6 +64,7 @@ App::App(const Host& host)
     fitRowHeight = [this](Sheet& target, int32_t row) {
         if (&target == grid().sheet()) grid().autofitRows({row}, false);
     };
+    grid().clipboardRect = [this] { return clipboardRect(); };
     statsTimer_ = new QTimer(this);
     statsTimer_->setSingleShot(true);
     statsTimer_->setInterval(DeferStatsMs);
@@ -255,6 +257,7 @@ void App::bindWorkbook(int active) {
 }
 
 void App::onWorkbookChange() {
+    cancelCutOnChange(*this);
     doc.dirty = true;
     ++changeCount;
     updateTitle();
@@ -421,7 +424,9 @@ std::optional<QString> App::commitCell(int32_t r, int32_t c, const QString& text
     return std::nullopt;
 }
 
-void App::moveDone(const Rect&, int32_t, int32_t, bool) {}
+void App::moveDone(const Rect& src, int32_t r, int32_t c, bool copy) {
+    guarded([&] { dropBlock(*this, src, r, c, copy); });
+}
 
 QStringList App::definedNames() const {
     QStringList names;

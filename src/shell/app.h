@@ -41,6 +41,7 @@ class SheetBar;
 class StatusBar;
 struct StyleRecord;
 struct UndoInfo;
+struct ClipBlock;
 
 // The open document: where it lives, what it is called, whether it has unsaved changes.
 struct DocRecord {
@@ -66,6 +67,9 @@ struct ClipRecord {
     int32_t sheetId = 0;
     Rect rect;
     bool cut = false;
+    std::shared_ptr<const ClipBlock> block;
+    // The block's text as a paste compares it: line ends as LF, no final one.
+    QString text;
 };
 
 // The armed format painter: the style it carries, and whether it stays armed after one use.

@@ -265,7 +265,10 @@ TEST(App, ShortcutsRunFromTheGridButNotFromTextFields) {
 
 TEST(App, EscapeDropsThePendingCopyBeforeAnythingElse) {
     AppFixture f;
-    f.app.clip = ClipRecord{f.sheet().id, {0, 0, 1, 1}, false};
+    f.type(0, 0, "1");
+    f.grid().selectRect({0, 0, 1, 1});
+    f.app.run("copy");
+    ASSERT_TRUE(f.app.clip);
     f.app.painter = PainterState{};
     f.key(Qt::Key_Escape);
     EXPECT_FALSE(f.app.clip);
