@@ -266,6 +266,7 @@ void Dialog::build(DialogOptions options) {
     content_ = options.content != nullptr ? options.content : new QWidget;
     bodyLayout->addWidget(content_);
     scroll_->setWidget(body_);
+    body_->installEventFilter(this);
     // The dialog paints the panel; the scroll area would fill in the window colour.
     body_->setAutoFillBackground(false);
     column->addWidget(scroll_, 1);
@@ -351,6 +352,17 @@ void Dialog::closeDialog() {
         onClose();
     }
     if (focusBefore_ != nullptr) focusBefore_->setFocus(Qt::OtherFocusReason);
+}
+
+bool Dialog::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == body_ && event->type() == QEvent::LayoutRequest && !placeQueued_ && !closed_) {
+        placeQueued_ = true;
+        QTimer::singleShot(0, this, [this] {
+            placeQueued_ = false;
+            if (!closed_) place();
+        });
+    }
+    return QWidget::eventFilter(watched, event);
 }
 
 void Dialog::place() {
