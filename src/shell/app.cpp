@@ -7,6 +7,7 @@
 #include <exception>
 #include <new>
 
+#include "appearance/derive.h"
 #include "core/workbook.h"
 #include "format/input.h"
 #include "formula/parser.h"
@@ -32,6 +33,7 @@
 #include "shell/widgets/dialog.h"
 #include "shell/widgets/menu.h"
 #include "shell/widgets/notice.h"
+#include "shell/widgets/ui_colors.h"
 #include "tools/conditional_format.h"
 
 namespace cellora {
@@ -57,9 +59,14 @@ QString baseName(const QString& path) {
 
 App::App(const Host& host)
     : host_(host), wb_(std::make_unique<Workbook>()), cf_(std::make_unique<CfEngine>(*wb_)) {
+    // The look comes first: the chrome is built in its colours.
+    look = storedLook();
+    dark = isDarkLook(look);
+    setUiColors(uiColorsFor(look));
     applyLookToChrome();
     window_ = new MainWindow;
     buildChrome();
+    gridWidget().setTheme(gridThemeFor(look));
     bindWorkbook(0);
     fitRowHeight = [this](Sheet& target, int32_t row) {
         if (&target == grid().sheet()) grid().autofitRows({row}, false);

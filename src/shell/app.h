@@ -15,10 +15,12 @@
 #include <QVariant>
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <memory>
 #include <optional>
 #include <vector>
 
+#include "appearance/look.h"
 #include "core/address.h"
 #include "grid/grid_services.h"
 
@@ -103,6 +105,9 @@ class App : public QObject, public GridServices {
     CellAddress activeCell() const noexcept;
 
     // ---- Window state (not saved with the workbook, not undoable) ---------------------------
+    // The user's look, and the one last used in the other colour mode (this run only).
+    Look look;
+    std::map<bool, Look> otherMode;
     bool dark = false;
     bool gridlines = true;
     bool headings = true;
@@ -152,6 +157,14 @@ class App : public QObject, public GridServices {
     // wrapped row's height after typing (autofit).
     std::function<void()> ribbonRefresh;
     std::function<void(Sheet&, int32_t row)> fitRowHeight;
+
+    // ---- The look ----------------------------------------------------------------------------
+    // The stored look, or with none the default of the desktop's colour mode.
+    static Look storedLook();
+    // Makes the look current everywhere and saves it 250 ms after the last of a burst of changes.
+    void setLook(const Look& look);
+    // Light or dark: the look last used in that mode, the other default, or the same accent.
+    void setTheme(bool dark);
 
     // ---- Operations for the other parts of the shell -----------------------------------------
     const StyleRecord& activeStyle() const;
@@ -209,6 +222,7 @@ class App : public QObject, public GridServices {
 
   private:
     void applyLookToChrome();
+    void saveLook();
     void buildChrome();
     void wireFormulaBar();
     void wireSheetBar();
@@ -237,6 +251,7 @@ class App : public QObject, public GridServices {
     bool refreshQueued_ = false;
     int refreshCount_ = 0;
     QTimer* statsTimer_ = nullptr;
+    QTimer* lookSaveTimer_ = nullptr;
     QString tabsStamp_;
 };
 

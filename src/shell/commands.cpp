@@ -129,7 +129,7 @@ constexpr Command Table[] = {
     {"gridlines",      V, gridlinesCommand},
     {"headings",       V, headingsCommand},
     {"formulaBar",     V, formulaBarCommand},
-    {"theme",          V, nullptr},
+    {"theme",          V, themeCommand},
     {"appearance",     V, nullptr},
     {"orientation",    V, orientationCommand},
     {"printGridlines", V, printGridlinesCommand},

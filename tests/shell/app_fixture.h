@@ -5,6 +5,7 @@
 
 #include <QApplication>
 #include <QFile>
+#include <QSettings>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QWindow>
@@ -29,6 +30,11 @@ struct AppFixture {
     std::function<std::optional<DialogAnswer>(const DialogRequest&)> answer;
     // Dialogs built with showDialog open for real, for a test to fill in and press.
     bool showDialogs = false;
+    // Each program starts from an empty settings store (the test run's own folder).
+    bool cleared = [] {
+        QSettings().clear();
+        return true;
+    }();
     App app{host};
 
     AppFixture() {
