@@ -19,11 +19,11 @@ namespace cellora {
 
 namespace {
 
-using Text = std::optional<std::u16string>;
+using OptText = std::optional<std::u16string>;
 using Flag = std::optional<bool>;
 
-Text textOrNone(const QString& s) {
-    return s.isEmpty() ? Text() : Text(s.toStdU16String());
+OptText textOrNone(const QString& s) {
+    return s.isEmpty() ? OptText() : OptText(s.toStdU16String());
 }
 
 Flag flagOrNone(bool on) {
@@ -60,7 +60,7 @@ QWidget* FormatCellsForm::alignmentPage() {
     QWidget* w = page("page.alignment", &column);
     const StyleRecord& s = state.working;
 
-    QGroupBox* alignment = fieldset(QStringLiteral("Text alignment"));
+    QGroupBox* alignment = fieldset(QStringLiteral("OptText alignment"));
     auto* horizontal = new QComboBox;
     horizontal->setObjectName(QStringLiteral("horizontal"));
     horizontal->addItems({"General", "Left (Indent)", "Center", "Right (Indent)", "Justify"});
@@ -84,10 +84,10 @@ QWidget* FormatCellsForm::alignmentPage() {
     auto* vertical = new QComboBox;
     vertical->setObjectName(QStringLiteral("vertical"));
     vertical->addItems({"Top", "Center", "Bottom"});
-    vertical->setCurrentIndex(s.v == Text(u"top") ? 0 : s.v == Text(u"middle") ? 1 : 2);
+    vertical->setCurrentIndex(s.v == OptText(u"top") ? 0 : s.v == OptText(u"middle") ? 1 : 2);
     connect(vertical, &QComboBox::currentIndexChanged, this, [this](int i) {
         state.set(StyleField::V, &StyleRecord::v,
-                  i == 0 ? Text(u"top") : i == 1 ? Text(u"middle") : Text());
+                  i == 0 ? OptText(u"top") : i == 1 ? OptText(u"middle") : OptText());
         changed();
     });
     alignment->layout()->addWidget(formRow(QStringLiteral("Horizontal:"), {horizontal}));
@@ -95,7 +95,7 @@ QWidget* FormatCellsForm::alignmentPage() {
     alignment->layout()->addWidget(formRow(QStringLiteral("Vertical:"), {vertical}));
     column->addWidget(alignment);
 
-    QGroupBox* control = fieldset(QStringLiteral("Text control"));
+    QGroupBox* control = fieldset(QStringLiteral("OptText control"));
     auto* wrap = new QCheckBox(QStringLiteral("Wrap text"));
     wrap->setObjectName(QStringLiteral("wrap"));
     wrap->setChecked(s.wrap.value_or(false));
@@ -136,7 +136,7 @@ QWidget* FormatCellsForm::fontPage() {
     connect(font, &QListWidget::currentTextChanged, this, [this](const QString& family) {
         if (family.isEmpty()) return;
         state.set(StyleField::Font, &StyleRecord::font,
-                  family == u"Calibri" ? Text() : Text(family.toStdU16String()));
+                  family == u"Calibri" ? OptText() : OptText(family.toStdU16String()));
         changed();
     });
     QListWidget* style = listBox(QStringLiteral("fontStyle"), 140);
@@ -168,14 +168,14 @@ QWidget* FormatCellsForm::fontPage() {
     color->setColor(s.color ? QColor(QString::fromStdU16String(*s.color)) : QColor(Qt::black));
     color->picked = [this, color](std::optional<QString> hex) {
         state.set(StyleField::Color, &StyleRecord::color,
-                  hex ? Text(hex->toStdU16String()) : Text());
+                  hex ? OptText(hex->toStdU16String()) : OptText());
         color->setColor(hex ? QColor(*hex) : QColor(Qt::black));
         changed();
     };
     auto* automatic = new QPushButton(QStringLiteral("Automatic"));
     automatic->setObjectName(QStringLiteral("automatic"));
     connect(automatic, &QPushButton::clicked, this, [this, color] {
-        state.set(StyleField::Color, &StyleRecord::color, Text());
+        state.set(StyleField::Color, &StyleRecord::color, OptText());
         color->setColor(QColor(Qt::black));
         changed();
     });

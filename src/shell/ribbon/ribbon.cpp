@@ -74,7 +74,7 @@ class PanelHost : public QWidget {
 };
 
 // The tab row's background and the line under it.
-class TabRow : public QWidget {
+class TabStrip : public QWidget {
   public:
     using QWidget::QWidget;
 
@@ -129,7 +129,7 @@ Ribbon::Ribbon(App& app, QWidget* parent) : QWidget(parent), app_(app) {
 // ---- Building ------------------------------------------------------------------------------
 
 QWidget* Ribbon::buildTabRow() {
-    auto* bar = new TabRow(this);
+    auto* bar = new TabStrip(this);
     bar->setFixedHeight(TabRow);
     auto* row = new QHBoxLayout(bar);
     row->setContentsMargins(0, 0, 0, 0);
