@@ -45,13 +45,20 @@ void applyBorders(Workbook& wb, Sheet& sheet, const std::vector<Rect>& ranges,
         for (int32_t r = x.r1; r <= x.r2; ++r) {
             for (int32_t c = x.c1; c <= x.c2; ++c) {
                 const CellBorders sides = bordersAt(b, x, r, c);
+                // Sides that are off are removed, unlike the ribbon's border command.
                 StylePatch patch;
-                patch.clear(StyleField::Bt).clear(StyleField::Bb);
-                patch.clear(StyleField::Bl).clear(StyleField::Br);
-                patch.set.bt = sides.top;
-                patch.set.bb = sides.bottom;
-                patch.set.bl = sides.left;
-                patch.set.br = sides.right;
+                const auto side = [&](StyleField field, std::optional<BorderEdge> StyleRecord::*member,
+                                      const std::optional<BorderEdge>& edge) {
+                    if (edge) {
+                        patch.set.*member = edge;
+                    } else {
+                        patch.clear(field);
+                    }
+                };
+                side(StyleField::Bt, &StyleRecord::bt, sides.top);
+                side(StyleField::Bb, &StyleRecord::bb, sides.bottom);
+                side(StyleField::Bl, &StyleRecord::bl, sides.left);
+                side(StyleField::Br, &StyleRecord::br, sides.right);
                 const CellRecord* cell = sheet.get(r, c);
                 const StyleId from = cell ? cell->s : 0;
                 const StyleId to = wb.patchStyle(from, patch);
@@ -94,6 +101,7 @@ FormatCellsState FormatCellsState::forSelection(App& app) {
     const CellAddress at = app.activeCell();
     const CellRecord* cell = app.sheet().get(at.r, at.c);
     s.sample = cell && !cell->v.isBlank() && !cell->v.isError() ? cell->v : Value::number(1234.5);
+    s.listSample = cell && cell->v.isNumber() ? cell->v : Value::number(45000.75);
 
     const std::vector<Rect>& ranges = app.grid().selectionRects();
     s.mergeable = ranges.size() == 1;

@@ -30,6 +30,8 @@ struct FormatCellsState {
     StyleRecord working;   // changed as the user edits
     std::bitset<StyleFieldCount> changes;
     Value sample;
+    // What the Date and Time lists show each code with: the cell's number, or 45000.75.
+    Value listSample;
     bool mergeable = false;  // a single selected range
     bool mergedAtStart = false;
     bool mergeTicked = false;

@@ -22,11 +22,6 @@ namespace {
 constexpr int CategoryListHeight = 200;
 constexpr int CustomListHeight = 120;
 
-// The value the Date and Time lists show each code with.
-Value listSample(const Value& sample) {
-    return sample.isNumber() ? sample : Value::number(45000.75);
-}
-
 QString rendered(const Value& v, const QString& code) {
     QString text = QString::fromStdU16String(formatValue(v, code.toStdU16String()).text);
     return text.replace(QChar(FillMarker), u' ');
@@ -34,7 +29,12 @@ QString rendered(const Value& v, const QString& code) {
 
 void clearLayout(QLayout* layout) {
     while (QLayoutItem* item = layout->takeAt(0)) {
-        if (QWidget* w = item->widget()) w->deleteLater();
+        if (QWidget* w = item->widget()) {
+            // Gone from the dialog at once (lookups by name must not find it), freed later.
+            w->hide();
+            w->setParent(nullptr);
+            w->deleteLater();
+        }
         if (QLayout* inner = item->layout()) {
             clearLayout(inner);
         }
@@ -205,7 +205,7 @@ void FormatCellsForm::buildNumberOptions(bool initial) {
             const QStringList codes = listedCodes(category);
             const QStringList labels = category == C::Fraction
                                            ? fractionLabels()
-                                           : listed(codes, listSample(state.sample));
+                                           : listed(codes, state.listSample);
             QListWidget* list = codeList(codes, labels, 150);
             connect(list, &QListWidget::currentRowChanged, this, [this, codes](int r) {
                 if (r < 0 || r >= codes.size()) return;

@@ -529,7 +529,8 @@ QString formatName(const QString& code) {
     }
     if (code.contains(u'$')) return QStringLiteral("Currency");
     if (code.contains(u'%')) return QStringLiteral("Percentage");
-    static const QRegularExpression quoted(QStringLiteral("\"[^\"]*\""));
+    // Quoted text and bracketed parts ([Red], [$€-2], [h]) say nothing of dates.
+    static const QRegularExpression quoted(QStringLiteral("\"[^\"]*\"|\\[[^\\]]*\\]"));
     const QString bare = QString(code).remove(quoted);
     static const QRegularExpression dateLetter(QStringLiteral("[ymd]"),
                                                QRegularExpression::CaseInsensitiveOption);

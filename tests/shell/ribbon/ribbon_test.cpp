@@ -9,12 +9,14 @@
 #include <QScrollBar>
 
 #include "core/style.h"
+#include "shell/chrome_button.h"
 #include "shell/commands.h"
 #include "shell/ribbon/ribbon.h"
 #include "shell/ribbon/ribbon_controls.h"
 #include "shell/ribbon/ribbon_menus.h"
 #include "shell/ribbon/ribbon_tip.h"
 #include "shell/title_bar.h"
+#include "shell/widgets/icons.h"
 #include "shell/widgets/menu.h"
 #include "shell/widgets/menu_row.h"
 #include "tests/shell/app_fixture.h"
@@ -76,14 +78,20 @@ TEST(RibbonModel, EveryControlAndMenuEntryNamesACommandOfTheTable) {
     for (const RibbonControl* c : allControls()) {
         EXPECT_FALSE(ids.contains(c->id)) << c->id.toStdString();
         ids << c->id;
-        if (!c->cmd.isEmpty()) EXPECT_TRUE(findCommand(c->cmd)) << c->id.toStdString();
+        if (!c->cmd.isEmpty()) {
+            EXPECT_TRUE(findCommand(c->cmd)) << c->id.toStdString();
+        }
         std::vector<QString> fromMenu;
         collectCommands(ribbonMenu(c->menu, f.app), fromMenu);
         for (const QString& id : fromMenu) EXPECT_TRUE(findCommand(id)) << id.toStdString();
-        if (c->menu != RibbonMenu::None) EXPECT_FALSE(ribbonMenu(c->menu, f.app).empty());
+        if (c->menu != RibbonMenu::None) {
+            EXPECT_FALSE(ribbonMenu(c->menu, f.app).empty());
+        }
         if (c->cmd.isEmpty() && c->menu == RibbonMenu::None) ++inert;
         EXPECT_FALSE(tipOf(*c).title.isEmpty()) << c->id.toStdString();
-        if (!c->icon.isEmpty()) EXPECT_TRUE(hasIcon(c->icon)) << c->icon.toStdString();
+        if (!c->icon.isEmpty()) {
+            EXPECT_TRUE(hasIcon(c->icon)) << c->icon.toStdString();
+        }
     }
     // Normal is the one control that only shows: the only view there is.
     EXPECT_EQ(inert, 1);
