@@ -155,7 +155,7 @@ QWidget* Ribbon::buildPanel(const RibbonTab& tab) {
     auto* panel = new QWidget(host_);
     panel->setObjectName(QStringLiteral("panel.") + tab.id);
     auto* row = new QHBoxLayout(panel);
-    row->setContentsMargins(4, Top, 4, 0);
+    row->setContentsMargins(2, Top, 2, 0);
     row->setSpacing(0);
     for (const RibbonGroup& g : tab.groups) row->addWidget(buildGroup(g));
     return panel;
@@ -165,13 +165,13 @@ QWidget* Ribbon::buildGroup(const RibbonGroup& g) {
     auto* frame = new GroupFrame(g.label);
     frame->setObjectName(QStringLiteral("group.") + g.label);
     auto* column = new QVBoxLayout(frame);
-    column->setContentsMargins(4, 0, 6, GroupLabel);
+    column->setContentsMargins(2, 0, 2, GroupLabel);
     column->setSpacing(0);
     auto* body = new QWidget(frame);
     body->setFixedHeight(Body);
     auto* row = new QHBoxLayout(body);
     row->setContentsMargins(0, 0, 0, 0);
-    row->setSpacing(3);
+    row->setSpacing(2);
     for (const RibbonBlock& block : g.blocks) row->addWidget(buildBlock(block));
     column->addWidget(body);
     if (!g.launcher.isEmpty()) {
@@ -207,7 +207,7 @@ QWidget* Ribbon::buildBlock(const RibbonBlock& block) {
         auto* lineWidget = new QWidget(holder);
         auto* row = new QHBoxLayout(lineWidget);
         row->setContentsMargins(0, 0, 0, 0);
-        row->setSpacing(block.stacked ? 0 : 1);
+        row->setSpacing(0);
         for (const RibbonControl& c : line) {
             QWidget* w = buildControl(c);
             row->addWidget(w, 0, Qt::AlignVCenter);

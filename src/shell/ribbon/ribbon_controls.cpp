@@ -31,8 +31,9 @@ QFont largeFont() {
     return uiFont(LargeText);
 }
 
+// Small buttons' labels match the large ones', so the widest groups fit a 1280-pixel window.
 QFont smallFont() {
-    return uiFont(12);
+    return uiFont(LargeText);
 }
 
 // The label in one or two lines, broken at the blank that makes the longer line shortest.
@@ -167,10 +168,12 @@ QSize RibbonButton::sizeHint() const {
             const bool inlineCaret = last && lines_.size() == 2 && (caret_ || split_);
             widest = std::max(widest, fm.horizontalAdvance(lines_[i]) + (inlineCaret ? CaretRoom : 0));
         }
-        return {std::max(LargeMinWidth, widest + 10), LargeHeight};
+        return {std::max(LargeMinWidth, widest + 6), LargeHeight};
     }
     int w = 4 + SmallIcon + 4;
-    if (!label_.isEmpty()) w += QFontMetrics(smallFont()).horizontalAdvance(label_) + 4;
+    // A label ends 3 pixels from the edge, or at the caret part of a split button.
+    if (!label_.isEmpty())
+        w += QFontMetrics(smallFont()).horizontalAdvance(label_) + (split_ ? 0 : 3);
     if (caret_) w += CaretRoom - 2;
     if (split_) w += Caret;
     return {std::max(SmallHeight, w), SmallHeight};
