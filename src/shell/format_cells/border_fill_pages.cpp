@@ -59,6 +59,7 @@ QWidget* FormatCellsForm::borderPage() {
         changed();
     };
     line->layout()->addWidget(formRow(QStringLiteral("Color:"), {color}));
+    static_cast<QVBoxLayout*>(line->layout())->addStretch(1);
     row->addWidget(line);
 
     auto* right = new QVBoxLayout;

@@ -60,7 +60,7 @@ QWidget* FormatCellsForm::alignmentPage() {
     QWidget* w = page("page.alignment", &column);
     const StyleRecord& s = state.working;
 
-    QGroupBox* alignment = fieldset(QStringLiteral("OptText alignment"));
+    QGroupBox* alignment = fieldset(QStringLiteral("Text alignment"));
     auto* horizontal = new QComboBox;
     horizontal->setObjectName(QStringLiteral("horizontal"));
     horizontal->addItems({"General", "Left (Indent)", "Center", "Right (Indent)", "Justify"});
@@ -95,7 +95,7 @@ QWidget* FormatCellsForm::alignmentPage() {
     alignment->layout()->addWidget(formRow(QStringLiteral("Vertical:"), {vertical}));
     column->addWidget(alignment);
 
-    QGroupBox* control = fieldset(QStringLiteral("OptText control"));
+    QGroupBox* control = fieldset(QStringLiteral("Text control"));
     auto* wrap = new QCheckBox(QStringLiteral("Wrap text"));
     wrap->setObjectName(QStringLiteral("wrap"));
     wrap->setChecked(s.wrap.value_or(false));

@@ -45,6 +45,8 @@ QStringList largeLines(const QString& label, bool caret) {
     int bestWidth = std::numeric_limits<int>::max();
     for (qsizetype i = label.indexOf(u' '); i >= 0; i = label.indexOf(u' ', i + 1)) {
         const QString a = label.left(i), b = label.mid(i + 1);
+        // A line does not start with a joining sign ("Print /" over "PDF").
+        if (b.startsWith(u'/') || b.startsWith(u'&')) continue;
         const int w = std::max(fm.horizontalAdvance(a), fm.horizontalAdvance(b) + extra);
         if (w < bestWidth) {
             bestWidth = w;

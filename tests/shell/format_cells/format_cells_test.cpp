@@ -7,6 +7,7 @@
 #include <QAbstractButton>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -60,6 +61,25 @@ TEST(FormatCells, OpensOnTheTabAskedForWithItsFiveTabs) {
         EXPECT_TRUE(f.field<QWidget>(QStringLiteral("page.") + tab)->isVisible()) << tab;
         f.press("Cancel");
     }
+    // Each page's fieldsets, as titled.
+    ASSERT_TRUE(f.open());
+    const struct {
+        const char* page;
+        QStringList titles;
+    } fieldsets[] = {
+        {"page.number", {"Sample"}},
+        {"page.alignment", {"Text alignment", "Text control"}},
+        {"page.font", {"Preview"}},
+        {"page.border", {"Line", "Presets", "Border"}},
+        {"page.fill", {"Sample"}},
+    };
+    for (const auto& c : fieldsets) {
+        QStringList titles;
+        for (QGroupBox* box : f.field<QWidget>(c.page)->findChildren<QGroupBox*>())
+            titles << box->title();
+        EXPECT_EQ(titles, c.titles) << c.page;
+    }
+    f.press("Cancel");
     // Ctrl+1 opens it on Number.
     f.key(Qt::Key_1, Qt::ControlModifier);
     f.settle();
