@@ -117,9 +117,9 @@ void App::wireRibbon() {
     titleBar_->saveButton().setToolTip(QStringLiteral("Save (Ctrl+S)"));
     // The title bar's buttons show their tips in the ribbon's tooltip box.
     TitleBar& bar = *titleBar_;
-    for (QWidget* w : std::initializer_list<QWidget*>{
-             &bar.saveButton(), &bar.undoButton(), &bar.redoButton(), &bar.minimizeButton(),
-             &bar.maximizeButton(), &bar.closeButton()})
+    for (QWidget* w : std::initializer_list<QWidget*>{&bar.saveButton(), &bar.undoButton(),
+                                                      &bar.redoButton(), &bar.minimizeButton(),
+                                                      &bar.maximizeButton(), &bar.closeButton()})
         ribbon_->tips().watchToolTip(w);
 }
 

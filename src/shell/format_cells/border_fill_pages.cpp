@@ -165,8 +165,8 @@ QWidget* FormatCellsForm::fillPage() {
     swatches->setSpacing(0);
     for (int r = 0; r < 6; ++r) {
         for (int c = 0; c < 10; ++c) {
-            const QString hex = tintColor(QLatin1String(BaseThemeColors[std::size_t(c)]),
-                                          FillTints[r]);
+            const QString hex =
+                tintColor(QLatin1String(BaseThemeColors[std::size_t(c)]), FillTints[r]);
             auto* swatch = new Swatch(hex);
             connect(swatch, &QAbstractButton::clicked, this, [setFill, hex] { setFill(hex); });
             swatches->addWidget(swatch, r, c);

@@ -51,8 +51,8 @@ FormatCellsForm::FormatCellsForm(App& a, const QString& tab)
     tabRow->setSpacing(2);
     for (int i = 0; i < 5; ++i) {
         const QString id = QString::fromLatin1(TabIds[i]);
-        auto* button = new ToggleButton(QString::fromLatin1(TabLabels[i]),
-                                        ToggleButton::Look::Tab, this);
+        auto* button =
+            new ToggleButton(QString::fromLatin1(TabLabels[i]), ToggleButton::Look::Tab, this);
         button->setObjectName(QStringLiteral("tab.") + id);
         connect(button, &QAbstractButton::clicked, this, [this, id] { showTab(id); });
         tabs_.emplace_back(id, button);
@@ -80,7 +80,8 @@ void FormatCellsForm::showTab(const QString& id) {
     for (int i = 0; i < int(tabs_.size()); ++i) {
         if (tabs_[std::size_t(i)].first == id) index = i;
     }
-    for (int i = 0; i < int(tabs_.size()); ++i) tabs_[std::size_t(i)].second->setChecked(i == index);
+    for (int i = 0; i < int(tabs_.size()); ++i)
+        tabs_[std::size_t(i)].second->setChecked(i == index);
     pages_->setCurrentIndex(index);
 }
 

@@ -47,7 +47,8 @@ void applyBorders(Workbook& wb, Sheet& sheet, const std::vector<Rect>& ranges,
                 const CellBorders sides = bordersAt(b, x, r, c);
                 // Sides that are off are removed, unlike the ribbon's border command.
                 StylePatch patch;
-                const auto side = [&](StyleField field, std::optional<BorderEdge> StyleRecord::*member,
+                const auto side = [&](StyleField field,
+                                      std::optional<BorderEdge> StyleRecord::*member,
                                       const std::optional<BorderEdge>& edge) {
                     if (edge) {
                         patch.set.*member = edge;

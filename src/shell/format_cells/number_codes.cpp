@@ -43,15 +43,15 @@ QString withNegative(const QString& n, int style) {
 const std::vector<NumberCategory>& numberCategories() {
     using C = NumberCategory;
     static const std::vector<NumberCategory> all = {
-        C::General, C::Number,   C::Currency, C::Accounting, C::Date, C::Time,
-        C::Percentage, C::Fraction, C::Scientific, C::Text, C::Custom};
+        C::General,    C::Number,   C::Currency,   C::Accounting, C::Date,  C::Time,
+        C::Percentage, C::Fraction, C::Scientific, C::Text,       C::Custom};
     return all;
 }
 
 QString categoryName(NumberCategory category) {
-    static const char* const names[] = {"General", "Number",   "Currency",   "Accounting",
-                                        "Date",    "Time",     "Percentage", "Fraction",
-                                        "Scientific", "Text",  "Custom"};
+    static const char* const names[] = {"General",    "Number", "Currency",   "Accounting",
+                                        "Date",       "Time",   "Percentage", "Fraction",
+                                        "Scientific", "Text",   "Custom"};
     return QString::fromLatin1(names[int(category)]);
 }
 
@@ -115,16 +115,16 @@ QString buildCode(NumberCategory category, const NumberOptions& o) {
         case C::General:
             return QStringLiteral("General");
         case C::Number: {
-            const QString base = (o.separator ? QStringLiteral("#,##0") : QStringLiteral("0")) +
-                                 zeros(d);
+            const QString base =
+                (o.separator ? QStringLiteral("#,##0") : QStringLiteral("0")) + zeros(d);
             return withNegative(base, o.negative);
         }
         case C::Currency:
             return withNegative(quotedSymbol(o.symbol) + QStringLiteral("#,##0") + zeros(d),
                                 o.negative);
         case C::Accounting: {
-            const QString lead = QStringLiteral("_(") + quotedSymbol(o.symbol) +
-                                 QStringLiteral("* ");
+            const QString lead =
+                QStringLiteral("_(") + quotedSymbol(o.symbol) + QStringLiteral("* ");
             const QString n = QStringLiteral("#,##0") + zeros(d);
             return lead + n + QStringLiteral("_);") + lead + u'(' + n + QStringLiteral(");") +
                    lead + QStringLiteral("\"-\"") + QString(std::max(1, d), u'?') +
@@ -153,9 +153,8 @@ int parseDecimals(const QString& text) {
 }
 
 QStringList dateCodes() {
-    return {"m/d/yyyy", "dddd, mmmm d, yyyy", "mmmm d, yyyy", "d-mmm-yy",
-            "d-mmm",    "mmm-yy",             "yyyy-mm-dd",   "dd/mm/yyyy",
-            "mm/dd/yy", "m/d/yyyy h:mm",      "mmmm",         "dddd"};
+    return {"m/d/yyyy",   "dddd, mmmm d, yyyy", "mmmm d, yyyy", "d-mmm-yy",      "d-mmm", "mmm-yy",
+            "yyyy-mm-dd", "dd/mm/yyyy",         "mm/dd/yy",     "m/d/yyyy h:mm", "mmmm",  "dddd"};
 }
 
 QStringList timeCodes() {
@@ -172,9 +171,15 @@ QStringList fractionLabels() {
 }
 
 QStringList customCodes() {
-    return {"General",  "0",           "0.00",          "#,##0",    "#,##0.00", "0%",
-            "0.00%",    "0.00E+00",    "# ?/?",         "m/d/yyyy", "d-mmm-yy", "h:mm AM/PM",
-            "h:mm:ss",  "m/d/yyyy h:mm", CurrencyCode, "#,##0;[Red]-#,##0", "@"};
+    return {"General",    "0",
+            "0.00",       "#,##0",
+            "#,##0.00",   "0%",
+            "0.00%",      "0.00E+00",
+            "# ?/?",      "m/d/yyyy",
+            "d-mmm-yy",   "h:mm AM/PM",
+            "h:mm:ss",    "m/d/yyyy h:mm",
+            CurrencyCode, "#,##0;[Red]-#,##0",
+            "@"};
 }
 
 QStringList listedCodes(NumberCategory category) {

@@ -109,7 +109,8 @@ void FormatCellsForm::buildNumberOptions(bool initial) {
     using C = NumberCategory;
     clearLayout(optionsLayout);
     const auto decimalsRow = [this] {
-        QLineEdit* field = textField(QStringLiteral("decimals"), QString::number(options.decimals), 60);
+        QLineEdit* field =
+            textField(QStringLiteral("decimals"), QString::number(options.decimals), 60);
         connect(field, &QLineEdit::textEdited, this, [this](const QString& text) {
             options.decimals = parseDecimals(text);
             rebuildCode();
@@ -203,9 +204,8 @@ void FormatCellsForm::buildNumberOptions(bool initial) {
         case C::Time:
         case C::Fraction: {
             const QStringList codes = listedCodes(category);
-            const QStringList labels = category == C::Fraction
-                                           ? fractionLabels()
-                                           : listed(codes, state.listSample);
+            const QStringList labels =
+                category == C::Fraction ? fractionLabels() : listed(codes, state.listSample);
             QListWidget* list = codeList(codes, labels, 150);
             connect(list, &QListWidget::currentRowChanged, this, [this, codes](int r) {
                 if (r < 0 || r >= codes.size()) return;

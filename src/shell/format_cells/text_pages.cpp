@@ -32,9 +32,9 @@ Flag flagOrNone(bool on) {
 
 const QStringList& fontFamilies() {
     static const QStringList families = {
-        "Calibri", "Arial",    "Arial Black", "Cambria", "Candara",         "Comic Sans MS",
-        "Consolas", "Courier New", "Georgia", "Impact",  "Segoe UI",        "Tahoma",
-        "Times New Roman", "Trebuchet MS", "Verdana"};
+        "Calibri",       "Arial",    "Arial Black",     "Cambria",      "Candara",
+        "Comic Sans MS", "Consolas", "Courier New",     "Georgia",      "Impact",
+        "Segoe UI",      "Tahoma",   "Times New Roman", "Trebuchet MS", "Verdana"};
     return families;
 }
 
@@ -71,8 +71,8 @@ QWidget* FormatCellsForm::alignmentPage() {
         state.set(StyleField::H, &StyleRecord::h, textOrNone(hValues.value(i)));
         changed();
     });
-    QLineEdit* indent = textField(QStringLiteral("indent"),
-                                  QString::number(s.indent.value_or(0), 'g', 4), 60);
+    QLineEdit* indent =
+        textField(QStringLiteral("indent"), QString::number(s.indent.value_or(0), 'g', 4), 60);
     connect(indent, &QLineEdit::textEdited, this, [this](const QString& text) {
         bool ok = false;
         const double v = text.trimmed().toDouble(&ok);
@@ -87,7 +87,9 @@ QWidget* FormatCellsForm::alignmentPage() {
     vertical->setCurrentIndex(s.v == OptText(u"top") ? 0 : s.v == OptText(u"middle") ? 1 : 2);
     connect(vertical, &QComboBox::currentIndexChanged, this, [this](int i) {
         state.set(StyleField::V, &StyleRecord::v,
-                  i == 0 ? OptText(u"top") : i == 1 ? OptText(u"middle") : OptText());
+                  i == 0   ? OptText(u"top")
+                  : i == 1 ? OptText(u"middle")
+                           : OptText());
         changed();
     });
     alignment->layout()->addWidget(formRow(QStringLiteral("Horizontal:"), {horizontal}));
@@ -131,8 +133,8 @@ QWidget* FormatCellsForm::fontPage() {
     };
     QListWidget* font = listBox(QStringLiteral("font"), 140);
     font->addItems(fontFamilies());
-    font->setCurrentRow(int(fontFamilies().indexOf(
-        s.font ? QString::fromStdU16String(*s.font) : QStringLiteral("Calibri"))));
+    font->setCurrentRow(int(fontFamilies().indexOf(s.font ? QString::fromStdU16String(*s.font)
+                                                          : QStringLiteral("Calibri"))));
     connect(font, &QListWidget::currentTextChanged, this, [this](const QString& family) {
         if (family.isEmpty()) return;
         state.set(StyleField::Font, &StyleRecord::font,

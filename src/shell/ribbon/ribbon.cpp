@@ -34,8 +34,8 @@ class GroupFrame : public QWidget {
     }
     QSize minimumSizeHint() const override {
         QSize hint = QWidget::minimumSizeHint();
-        const int labelWidth = QFontMetrics(uiFont(11)).horizontalAdvance(label_) + 12 +
-                               (launcher ? Launcher + 4 : 0);
+        const int labelWidth =
+            QFontMetrics(uiFont(11)).horizontalAdvance(label_) + 12 + (launcher ? Launcher + 4 : 0);
         return {std::max(hint.width(), labelWidth), hint.height()};
     }
     QSize sizeHint() const override { return minimumSizeHint(); }
@@ -53,8 +53,7 @@ class GroupFrame : public QWidget {
         p.drawLine(width() - 1, 3, width() - 1, Body + GroupLabel - 4);
     }
     void resizeEvent(QResizeEvent*) override {
-        if (launcher)
-            launcher->move(width() - Launcher - 4, Body + (GroupLabel - Launcher) / 2);
+        if (launcher) launcher->move(width() - Launcher - 4, Body + (GroupLabel - Launcher) / 2);
     }
 
   private:
@@ -421,7 +420,8 @@ MenuItem toMenuItem(const RibbonMenuEntry& e, const std::function<void(QString, 
 void Ribbon::openMenu(const RibbonControl& c, QWidget* under) {
     std::vector<MenuItem> items;
     const auto runner = [this](QString id, QVariant arg) { run(id, arg); };
-    for (const RibbonMenuEntry& e : ribbonMenu(c.menu, app_)) items.push_back(toMenuItem(e, runner));
+    for (const RibbonMenuEntry& e : ribbonMenu(c.menu, app_))
+        items.push_back(toMenuItem(e, runner));
     showMenuBelow(under, std::move(items));
 }
 

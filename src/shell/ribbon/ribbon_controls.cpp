@@ -168,14 +168,15 @@ QSize RibbonButton::sizeHint() const {
         for (qsizetype i = 0; i < lines_.size(); ++i) {
             const bool last = i == lines_.size() - 1;
             const bool inlineCaret = last && lines_.size() == 2 && (caret_ || split_);
-            widest = std::max(widest, fm.horizontalAdvance(lines_[i]) + (inlineCaret ? CaretRoom : 0));
+            widest =
+                std::max(widest, fm.horizontalAdvance(lines_[i]) + (inlineCaret ? CaretRoom : 0));
         }
         return {std::max(LargeMinWidth, widest + 6), LargeHeight};
     }
     int w = 4 + SmallIcon + 4;
-    // A label ends 3 pixels from the edge, or at the caret part of a split button.
+    // A label ends 4 pixels from the edge, or 3 from the caret part of a split button.
     if (!label_.isEmpty())
-        w += QFontMetrics(smallFont()).horizontalAdvance(label_) + (split_ ? 0 : 3);
+        w += QFontMetrics(smallFont()).horizontalAdvance(label_) + (split_ ? 3 : 4);
     if (caret_) w += CaretRoom - 2;
     if (split_) w += Caret;
     return {std::max(SmallHeight, w), SmallHeight};

@@ -58,12 +58,9 @@ QStringList colors(std::initializer_list<const char*> hexes) {
 }
 
 std::vector<Entry> pasteMenu() {
-    return {item("Paste", "paste", {}, "paste"),
-            item("Values", "paste", "values"),
-            item("Formulas", "paste", "formulas"),
-            item("Formatting", "paste", "formats"),
-            item("Transpose", "paste", "transpose"),
-            separator(),
+    return {item("Paste", "paste", {}, "paste"),     item("Values", "paste", "values"),
+            item("Formulas", "paste", "formulas"),   item("Formatting", "paste", "formats"),
+            item("Transpose", "paste", "transpose"), separator(),
             item("Paste Special…", "pasteSpecial")};
 }
 
@@ -115,11 +112,11 @@ std::vector<Entry> condFormatMenu() {
         return item(label, "cfScale", colors(hexes));
     };
     return {
-        submenu("Highlight Cells Rules",
-                {item("Greater Than…", "cf", "gt"), item("Less Than…", "cf", "lt"),
-                 item("Between…", "cf", "between"), item("Equal To…", "cf", "eq"),
-                 item("Text that Contains…", "cf", "text"),
-                 item("Duplicate Values…", "cf", "dup")}),
+        submenu(
+            "Highlight Cells Rules",
+            {item("Greater Than…", "cf", "gt"), item("Less Than…", "cf", "lt"),
+             item("Between…", "cf", "between"), item("Equal To…", "cf", "eq"),
+             item("Text that Contains…", "cf", "text"), item("Duplicate Values…", "cf", "dup")}),
         submenu("Top/Bottom Rules",
                 {item("Top 10 Items…", "cf", "top"), item("Bottom 10 Items…", "cf", "bottom"),
                  item("Above Average…", "cf", "above"), item("Below Average…", "cf", "below")}),
@@ -210,28 +207,29 @@ std::vector<Entry> namesMenu(const App& app) {
 }  // namespace
 
 std::vector<QString> functionsOf(RibbonMenu category) {
-    static const char* const logical[] = {"IF",  "IFS", "IFERROR", "IFNA",  "AND", "OR",
+    static const char* const logical[] = {"IF",  "IFS", "IFERROR", "IFNA", "AND",  "OR",
                                           "NOT", "XOR", "SWITCH",  "TRUE", "FALSE"};
     static const char* const text[] = {
-        "CONCAT", "CONCATENATE", "TEXTJOIN", "LEFT",  "RIGHT",      "MID",     "LEN",   "UPPER",
-        "LOWER",  "PROPER",      "TRIM",     "CLEAN", "EXACT",      "REPT",    "CHAR",  "CODE",
-        "VALUE",  "FIND",        "SEARCH",   "SUBSTITUTE", "REPLACE", "TEXT", "NUMBERVALUE", "T"};
-    static const char* const dateTime[] = {"TODAY",   "NOW",      "DATE",      "TIME", "YEAR",
-                                           "MONTH",   "DAY",      "HOUR",      "MINUTE",
-                                           "SECOND",  "WEEKDAY",  "DATEVALUE", "TIMEVALUE",
-                                           "DAYS",    "EDATE",    "EOMONTH",   "DATEDIF"};
+        "CONCAT", "CONCATENATE", "TEXTJOIN", "LEFT",   "RIGHT",       "MID",
+        "LEN",    "UPPER",       "LOWER",    "PROPER", "TRIM",        "CLEAN",
+        "EXACT",  "REPT",        "CHAR",     "CODE",   "VALUE",       "FIND",
+        "SEARCH", "SUBSTITUTE",  "REPLACE",  "TEXT",   "NUMBERVALUE", "T"};
+    static const char* const dateTime[] = {"TODAY",   "NOW",       "DATE",      "TIME",   "YEAR",
+                                           "MONTH",   "DAY",       "HOUR",      "MINUTE", "SECOND",
+                                           "WEEKDAY", "DATEVALUE", "TIMEVALUE", "DAYS",   "EDATE",
+                                           "EOMONTH", "DATEDIF"};
     static const char* const lookup[] = {"VLOOKUP", "HLOOKUP", "XLOOKUP", "LOOKUP",
                                          "INDEX",   "MATCH",   "XMATCH",  "CHOOSE",
                                          "ROW",     "COLUMN",  "ROWS",    "COLUMNS"};
     static const char* const math[] = {
-        "SUM",  "SUMIF", "SUMIFS",  "SUMPRODUCT", "SUMSQ", "PRODUCT",     "ABS",   "SIGN",
-        "INT",  "TRUNC", "MOD",     "POWER",      "SQRT",  "EXP",         "LN",    "LOG",
-        "LOG10", "PI",   "RAND",    "RANDBETWEEN", "ROUND", "ROUNDUP",    "ROUNDDOWN",
-        "CEILING", "FLOOR", "SIN",  "COS",        "TAN",   "ATAN",        "DEGREES", "RADIANS"};
+        "SUM",   "SUMIF", "SUMIFS", "SUMPRODUCT",  "SUMSQ", "PRODUCT", "ABS",       "SIGN",
+        "INT",   "TRUNC", "MOD",    "POWER",       "SQRT",  "EXP",     "LN",        "LOG",
+        "LOG10", "PI",    "RAND",   "RANDBETWEEN", "ROUND", "ROUNDUP", "ROUNDDOWN", "CEILING",
+        "FLOOR", "SIN",   "COS",    "TAN",         "ATAN",  "DEGREES", "RADIANS"};
     static const char* const statistical[] = {
-        "AVERAGE", "AVERAGEIF", "AVERAGEIFS", "MIN",     "MAX",    "MINIFS", "MAXIFS", "COUNT",
-        "COUNTA",  "COUNTBLANK", "COUNTIF",   "COUNTIFS", "MEDIAN", "MODE",  "LARGE",  "SMALL",
-        "RANK",    "STDEV",     "STDEV.S",    "STDEV.P", "VAR",    "VAR.S",  "VAR.P"};
+        "AVERAGE", "AVERAGEIF",  "AVERAGEIFS", "MIN",      "MAX",    "MINIFS", "MAXIFS", "COUNT",
+        "COUNTA",  "COUNTBLANK", "COUNTIF",    "COUNTIFS", "MEDIAN", "MODE",   "LARGE",  "SMALL",
+        "RANK",    "STDEV",      "STDEV.S",    "STDEV.P",  "VAR",    "VAR.S",  "VAR.P"};
     std::span<const char* const> names;
     switch (category) {
         case RibbonMenu::Logical:
@@ -321,10 +319,10 @@ std::vector<RibbonMenuEntry> ribbonMenu(RibbonMenu menu, const App& app) {
                     item("Go To…", "goto", {}, "", "Ctrl+G"), separator(),
                     item("Select All", "selectAll", {}, "", "Ctrl+A")};
         case RibbonMenu::Orientation:
-            return {ticked(item("Portrait", "orientation", "portrait"),
-                           app.orientation == u"portrait"),
-                    ticked(item("Landscape", "orientation", "landscape"),
-                           app.orientation == u"landscape")};
+            return {
+                ticked(item("Portrait", "orientation", "portrait"), app.orientation == u"portrait"),
+                ticked(item("Landscape", "orientation", "landscape"),
+                       app.orientation == u"landscape")};
         case RibbonMenu::Functions:
             return {item("SUM", "autosum", "SUM"), item("AVERAGE", "autosum", "AVERAGE"),
                     item("COUNT", "autosum", "COUNT"), item("MAX", "autosum", "MAX"),
@@ -342,8 +340,7 @@ std::vector<RibbonMenuEntry> ribbonMenu(RibbonMenu menu, const App& app) {
             return {ticked(item("Automatic", "calcMode", "auto"), app.wb().autoCalc()),
                     ticked(item("Manual", "calcMode", "manual"), !app.wb().autoCalc())};
         case RibbonMenu::Freeze:
-            return {item("Freeze Panes", "freeze", "both"),
-                    item("Freeze Top Row", "freeze", "top"),
+            return {item("Freeze Panes", "freeze", "both"), item("Freeze Top Row", "freeze", "top"),
                     item("Freeze First Column", "freeze", "col"), separator(),
                     item("Unfreeze Panes", "freeze", "none")};
     }

@@ -130,16 +130,16 @@ RibbonTab homeTab() {
         {one(split(large("home.paste", "Paste", "paste", "paste",
                          same("Add content from the Clipboard to your document.", "Ctrl+V")),
                    M::Paste)),
-         column({leftAligned(small("home.cut", "Cut", "cut", "cut",
-                                   same("Remove the selection and put it on the Clipboard.",
-                                        "Ctrl+X"))),
-                 leftAligned(small("home.copy", "Copy", "copy", "copy",
-                                   same("Put a copy of the selection on the Clipboard.",
-                                        "Ctrl+C"))),
-                 leftAligned(on(small("home.painter", "Format Painter", "painter", "painter",
-                                      same("Copy the look of one place and apply it to another. "
-                                           "Double-click to apply to several places.")),
-                                S::Painter))})}));
+         column(
+             {leftAligned(
+                  small("home.cut", "Cut", "cut", "cut",
+                        same("Remove the selection and put it on the Clipboard.", "Ctrl+X"))),
+              leftAligned(small("home.copy", "Copy", "copy", "copy",
+                                same("Put a copy of the selection on the Clipboard.", "Ctrl+C"))),
+              leftAligned(on(small("home.painter", "Format Painter", "painter", "painter",
+                                   same("Copy the look of one place and apply it to another. "
+                                        "Double-click to apply to several places.")),
+                             S::Painter))})}));
     tab.groups.push_back(group(
         "Font",
         {rows({{combo("home.font", RibbonValue::Font, 104, "font",
@@ -202,8 +202,7 @@ RibbonTab homeTab() {
                 small("home.indentDec", "", "indentDec", "indent",
                       tip("Decrease Indent", "Move your content closer to the cell border."), -1),
                 small("home.indentInc", "", "indentInc", "indent",
-                      tip("Increase Indent", "Move your content farther from the cell border."),
-                      1),
+                      tip("Increase Indent", "Move your content farther from the cell border."), 1),
                 split(small("home.merge", "Merge & Center", "merge", "merge",
                             same("Join the selected cells into one larger cell and center the "
                                  "contents."),
@@ -216,27 +215,27 @@ RibbonTab homeTab() {
             "Choose the format for the value in the cell, such as percentage, currency, date or "
             "time."));
     number.menu = M::NumberFormat;
-    tab.groups.push_back(group(
-        "Number",
-        {rows({{number},
-               {split(small("home.currency", "", "currency", "currency",
-                            tip("Accounting Number Format",
-                                "Choose an alternate currency format for the selected cell."),
-                            QString::fromUtf16(AccountingCode)),
-                      M::Accounting),
-                small("home.percent", "", "percent", "percent",
-                      tip("Percent Style", "Display the value of the cell as a percentage.",
-                          "Ctrl+Shift+%")),
-                small("home.comma", "", "comma", "comma",
-                      tip("Comma Style",
-                          "Display the value of the cell with a thousands separator.")),
-                small("home.decInc", "", "decInc", "decInc",
-                      tip("Increase Decimal",
-                          "Show more precise values by showing more decimal places.")),
-                small("home.decDec", "", "decDec", "decDec",
-                      tip("Decrease Decimal",
-                          "Show less precise values by showing fewer decimal places."))}})},
-        "number"));
+    tab.groups.push_back(
+        group("Number",
+              {rows({{number},
+                     {split(small("home.currency", "", "currency", "currency",
+                                  tip("Accounting Number Format",
+                                      "Choose an alternate currency format for the selected cell."),
+                                  QString::fromUtf16(AccountingCode)),
+                            M::Accounting),
+                      small("home.percent", "", "percent", "percent",
+                            tip("Percent Style", "Display the value of the cell as a percentage.",
+                                "Ctrl+Shift+%")),
+                      small("home.comma", "", "comma", "comma",
+                            tip("Comma Style",
+                                "Display the value of the cell with a thousands separator.")),
+                      small("home.decInc", "", "decInc", "decInc",
+                            tip("Increase Decimal",
+                                "Show more precise values by showing more decimal places.")),
+                      small("home.decDec", "", "decDec", "decDec",
+                            tip("Decrease Decimal",
+                                "Show less precise values by showing fewer decimal places."))}})},
+              "number"));
     tab.groups.push_back(group(
         "Styles",
         {one(menu("home.condFormat", true, "Conditional Formatting", "condfmt", M::CondFormat,
@@ -244,14 +243,14 @@ RibbonTab homeTab() {
                        "using data bars and color scales."))),
          one(menu("home.cellStyles", true, "Cell Styles", "styles", M::CellStyles,
                   same("Quickly format a cell by choosing from pre-defined styles.")))}));
-    tab.groups.push_back(group(
-        "Cells", {one(menu("home.insert", true, "Insert", "insertCells", M::Insert,
-                           same("Insert cells, rows, columns or sheets."))),
-                  one(menu("home.delete", true, "Delete", "deleteCells", M::Delete,
-                           same("Delete cells, rows, columns or sheets."))),
-                  one(menu("home.format", true, "Format", "formatCells", M::Format,
-                           same("Change the row height or column width, organize sheets or "
-                                "protect/hide cells.")))}));
+    tab.groups.push_back(
+        group("Cells", {one(menu("home.insert", true, "Insert", "insertCells", M::Insert,
+                                 same("Insert cells, rows, columns or sheets."))),
+                        one(menu("home.delete", true, "Delete", "deleteCells", M::Delete,
+                                 same("Delete cells, rows, columns or sheets."))),
+                        one(menu("home.format", true, "Format", "formatCells", M::Format,
+                                 same("Change the row height or column width, organize sheets or "
+                                      "protect/hide cells.")))}));
     tab.groups.push_back(group(
         "Editing",
         {column({leftAligned(split(small("home.autosum", "AutoSum", "autosum", "autosum",
@@ -275,12 +274,11 @@ RibbonTab homeTab() {
 
 RibbonTab insertTab() {
     RibbonTab tab{QStringLiteral("insert"), QStringLiteral("Insert"), {}};
-    tab.groups.push_back(group(
-        "Sheets",
-        {one(large("insert.addSheet", "New Sheet", "sheetAdd", "addSheet",
-                   same("Add a new worksheet to this workbook.", "Shift+F11"))),
-         one(large("insert.dupSheet", "Duplicate Sheet", "newDoc", "dupSheet",
-                   same("Make a copy of the current worksheet.")))}));
+    tab.groups.push_back(
+        group("Sheets", {one(large("insert.addSheet", "New Sheet", "sheetAdd", "addSheet",
+                                   same("Add a new worksheet to this workbook.", "Shift+F11"))),
+                         one(large("insert.dupSheet", "Duplicate Sheet", "newDoc", "dupSheet",
+                                   same("Make a copy of the current worksheet.")))}));
     tab.groups.push_back(group(
         "Rows & Columns",
         {one(large("insert.rows", "Insert Rows", "rowsInsert", "insertRows",
@@ -290,10 +288,10 @@ RibbonTab insertTab() {
          one(large("insert.cells", "Insert Cells", "insertCells", "insertDialog",
                    same("Insert cells and shift existing ones right or down.", "Ctrl+Shift++")))}));
     tab.groups.push_back(group(
-        "Filters", {one(on(large("insert.filter", "Filter", "filter", "filter",
-                                 same("Turn on filtering so you can narrow down your data.",
-                                      "Ctrl+Shift+L")),
-                           RibbonState::Filter))}));
+        "Filters",
+        {one(on(large("insert.filter", "Filter", "filter", "filter",
+                      same("Turn on filtering so you can narrow down your data.", "Ctrl+Shift+L")),
+                RibbonState::Filter))}));
     tab.groups.push_back(group(
         "Date & Time",
         {one(large("insert.date", "Insert Date", "calc", "insertDate",
@@ -305,18 +303,17 @@ RibbonTab insertTab() {
 
 RibbonTab layoutTab() {
     RibbonTab tab{QStringLiteral("layout"), QStringLiteral("Page Layout"), {}};
-    tab.groups.push_back(group(
-        "Themes",
-        {one(on(large("layout.light", "Light", "sun", "theme",
-                      tip("Light Theme", "Use the light color scheme."), false),
-                RibbonState::Light)),
-         one(on(large("layout.dark", "Dark", "moon", "theme",
-                      tip("Dark Theme", "Use the dark color scheme."), true),
-                RibbonState::Dark))}));
-    tab.groups.push_back(group(
-        "Page Setup", {one(menu("layout.orientation", true, "Orientation", "print",
-                                RibbonMenu::Orientation,
-                                same("Switch between portrait and landscape layouts.")))}));
+    tab.groups.push_back(
+        group("Themes", {one(on(large("layout.light", "Light", "sun", "theme",
+                                      tip("Light Theme", "Use the light color scheme."), false),
+                                RibbonState::Light)),
+                         one(on(large("layout.dark", "Dark", "moon", "theme",
+                                      tip("Dark Theme", "Use the dark color scheme."), true),
+                                RibbonState::Dark))}));
+    tab.groups.push_back(
+        group("Page Setup",
+              {one(menu("layout.orientation", true, "Orientation", "print", RibbonMenu::Orientation,
+                        same("Switch between portrait and landscape layouts.")))}));
     tab.groups.push_back(group(
         "Sheet Options",
         {column({check("layout.gridlines", "View Gridlines", "gridlines", RibbonState::Gridlines),
@@ -357,27 +354,27 @@ RibbonTab formulasTab() {
                  category("formulas.statistical", "Statistical", M::Statistical)})}));
     tab.groups.push_back(group(
         "Defined Names",
-        {one(large("formulas.nameManager", "Name Manager", "names", "nameManager",
-                   same("Create, edit, delete and find all the names used in the workbook.",
-                        "Ctrl+F3"))),
-         column({leftAligned(small("formulas.defineName", "Define Name", "defineName",
-                                   "defineName", same("Give a name to the selected cells."))),
+        {one(large(
+             "formulas.nameManager", "Name Manager", "names", "nameManager",
+             same("Create, edit, delete and find all the names used in the workbook.", "Ctrl+F3"))),
+         column({leftAligned(small("formulas.defineName", "Define Name", "defineName", "defineName",
+                                   same("Give a name to the selected cells."))),
                  leftAligned(menu("formulas.useInFormula", false, "Use in Formula", "fx",
                                   M::UseInFormula,
                                   same("Choose a name used in this workbook and insert it into "
                                        "the current formula.")))})}));
-    tab.groups.push_back(group(
-        "Formula Auditing",
-        {one(on(large("formulas.showFormulas", "Show Formulas", "fx", "showFormulas",
-                      same("Display the formula in each cell instead of the resulting value.",
-                           "Ctrl+`")),
-                RibbonState::ShowFormulas))}));
-    tab.groups.push_back(group(
-        "Calculation",
-        {one(large("formulas.calcNow", "Calculate Now", "calc", "calcNow",
-                   same("Calculate the entire workbook now.", "F9"))),
-         one(menu("formulas.calcOptions", true, "Options", "calc", M::CalcOptions,
-                  tip("Calculation Options", "Specify when formulas are calculated.")))}));
+    tab.groups.push_back(
+        group("Formula Auditing",
+              {one(on(large("formulas.showFormulas", "Show Formulas", "fx", "showFormulas",
+                            same("Display the formula in each cell instead of the resulting value.",
+                                 "Ctrl+`")),
+                      RibbonState::ShowFormulas))}));
+    tab.groups.push_back(
+        group("Calculation",
+              {one(large("formulas.calcNow", "Calculate Now", "calc", "calcNow",
+                         same("Calculate the entire workbook now.", "F9"))),
+               one(menu("formulas.calcOptions", true, "Options", "calc", M::CalcOptions,
+                        tip("Calculation Options", "Specify when formulas are calculated.")))}));
     return tab;
 }
 
@@ -409,10 +406,10 @@ RibbonTab dataTab() {
 
 RibbonTab reviewTab() {
     RibbonTab tab{QStringLiteral("review"), QStringLiteral("Review"), {}};
-    tab.groups.push_back(group(
-        "Workbook", {one(large("review.stats", "Workbook Statistics", "stats", "stats",
-                               same("Show the number of sheets, cells and formulas in this "
-                                    "workbook.")))}));
+    tab.groups.push_back(
+        group("Workbook", {one(large("review.stats", "Workbook Statistics", "stats", "stats",
+                                     same("Show the number of sheets, cells and formulas in this "
+                                          "workbook.")))}));
     tab.groups.push_back(group("Help", {one(large("review.about", "About Cellora", "info", "about",
                                                   same("Version and license information.")))}));
     return tab;
@@ -426,10 +423,10 @@ RibbonTab viewTab() {
         "Workbook Views",
         {one(on(large("view.normal", "Normal", "gridlines", "", same("Normal worksheet view.")),
                 S::Always))}));
-    tab.groups.push_back(group(
-        "Show", {column({check("view.formulaBar", "Formula Bar", "formulaBar", S::FormulaBar),
-                         check("view.gridlines", "Gridlines", "gridlines", S::Gridlines),
-                         check("view.headings", "Headings", "headings", S::Headings)})}));
+    tab.groups.push_back(
+        group("Show", {column({check("view.formulaBar", "Formula Bar", "formulaBar", S::FormulaBar),
+                               check("view.gridlines", "Gridlines", "gridlines", S::Gridlines),
+                               check("view.headings", "Headings", "headings", S::Headings)})}));
     tab.groups.push_back(group(
         "Zoom",
         {one(large("view.zoomDialog", "Zoom", "zoom", "zoomDialog",
@@ -443,13 +440,12 @@ RibbonTab viewTab() {
                             same("Keep rows and columns visible while the rest of the worksheet "
                                  "scrolls.")))}));
     tab.groups.push_back(group(
-        "Theme",
-        {one(on(large("view.appearance", "Appearance", "palette", "appearance",
-                      same("Change themes, colors, textures and animated backgrounds.")),
-                S::Appearance)),
-         one(on(large("view.darkMode", "Dark Mode", "moon", "theme",
-                      same("Switch between the light and dark color schemes.")),
-                S::Dark))}));
+        "Theme", {one(on(large("view.appearance", "Appearance", "palette", "appearance",
+                               same("Change themes, colors, textures and animated backgrounds.")),
+                         S::Appearance)),
+                  one(on(large("view.darkMode", "Dark Mode", "moon", "theme",
+                               same("Switch between the light and dark color schemes.")),
+                         S::Dark))}));
     return tab;
 }
 
@@ -466,9 +462,8 @@ QString activeCode(const App& app) {
 }  // namespace
 
 const std::vector<RibbonTab>& ribbonTabs() {
-    static const std::vector<RibbonTab> tabs = {homeTab(),     insertTab(), layoutTab(),
-                                                formulasTab(), dataTab(),   reviewTab(),
-                                                viewTab()};
+    static const std::vector<RibbonTab> tabs = {homeTab(), insertTab(), layoutTab(), formulasTab(),
+                                                dataTab(), reviewTab(), viewTab()};
     return tabs;
 }
 
@@ -622,9 +617,9 @@ QString activeFormatName(const App& app) {
 QStringList ribbonChoices(RibbonValue value) {
     switch (value) {
         case RibbonValue::Font:
-            return {"Calibri",     "Arial",          "Arial Black",  "Cambria", "Candara",
-                    "Comic Sans MS", "Consolas",     "Courier New",  "Georgia", "Impact",
-                    "Segoe UI",    "Tahoma",         "Times New Roman", "Trebuchet MS", "Verdana"};
+            return {"Calibri",       "Arial",    "Arial Black",     "Cambria",      "Candara",
+                    "Comic Sans MS", "Consolas", "Courier New",     "Georgia",      "Impact",
+                    "Segoe UI",      "Tahoma",   "Times New Roman", "Trebuchet MS", "Verdana"};
         case RibbonValue::Size:
             return {"8",  "9",  "10", "11", "12", "14", "16", "18",
                     "20", "22", "24", "26", "28", "36", "48", "72"};

@@ -40,7 +40,8 @@ TipBox::TipBox(QWidget* window) : QWidget(window) {
 QSize TipBox::layoutFor(const RibbonTip& tip) const {
     const int inner = MaxWidth - 2 * Pad;
     const QFontMetrics title(titleFont()), body(bodyFont());
-    const int titleWidth = title.horizontalAdvance(tip.title) + body.horizontalAdvance(shortcutText(tip));
+    const int titleWidth =
+        title.horizontalAdvance(tip.title) + body.horizontalAdvance(shortcutText(tip));
     int width = std::min(inner, titleWidth);
     int height = title.height();
     if (!tip.text.isEmpty()) {
@@ -68,8 +69,7 @@ void TipBox::paintEvent(QPaintEvent*) {
     p.setFont(titleFont());
     p.setPen(ui.text);
     const QString titleText = title.elidedText(tip_.title, Qt::ElideRight, inner);
-    p.drawText(QRect(Pad, Pad, inner, title.height()), Qt::AlignLeft | Qt::AlignVCenter,
-               titleText);
+    p.drawText(QRect(Pad, Pad, inner, title.height()), Qt::AlignLeft | Qt::AlignVCenter, titleText);
     const int after = Pad + title.horizontalAdvance(titleText);
     if (!tip_.shortcut.isEmpty() && after < width() - Pad) {
         p.setFont(bodyFont());

@@ -67,10 +67,8 @@ TEST(FormatCells, OpensOnTheTabAskedForWithItsFiveTabs) {
         const char* page;
         QStringList titles;
     } fieldsets[] = {
-        {"page.number", {"Sample"}},
-        {"page.alignment", {"Text alignment", "Text control"}},
-        {"page.font", {"Preview"}},
-        {"page.border", {"Line", "Presets", "Border"}},
+        {"page.number", {"Sample"}}, {"page.alignment", {"Text alignment", "Text control"}},
+        {"page.font", {"Preview"}},  {"page.border", {"Line", "Presets", "Border"}},
         {"page.fill", {"Sample"}},
     };
     for (const auto& c : fieldsets) {
@@ -205,8 +203,9 @@ TEST(FormatCells, OutlineInThickReplacesTheInnerSides) {
         int r, c;
         bool top, bottom, left, right;
     };
-    for (const Expect& e : {Expect{1, 1, true, false, true, false}, Expect{1, 2, true, false, false, true},
-                            Expect{2, 1, false, true, true, false}, Expect{2, 2, false, true, false, true}}) {
+    for (const Expect& e :
+         {Expect{1, 1, true, false, true, false}, Expect{1, 2, true, false, false, true},
+          Expect{2, 1, false, true, true, false}, Expect{2, 2, false, true, false, true}}) {
         const StyleRecord& s = f.styleAt(e.r, e.c);
         EXPECT_EQ(s.bt, e.top ? std::optional(thick) : std::nullopt) << e.r << e.c;
         EXPECT_EQ(s.bb, e.bottom ? std::optional(thick) : std::nullopt) << e.r << e.c;

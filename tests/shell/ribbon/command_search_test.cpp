@@ -2,11 +2,12 @@
 // box lists the first ten matches as a menu under it, Enter runs the first (or the one marked
 // with the arrows), and the box is one key away from the sheet.
 
+#include "shell/ribbon/command_search.h"
+
 #include <gtest/gtest.h>
 
 #include <QLineEdit>
 
-#include "shell/ribbon/command_search.h"
 #include "shell/ribbon/ribbon.h"
 #include "shell/title_bar.h"
 #include "shell/widgets/menu.h"

@@ -2,6 +2,8 @@
 // command the controller knows with the argument the table gives; the controls mirror the active
 // cell after every selection change; the quick access toolbar and the tooltips.
 
+#include "shell/ribbon/ribbon.h"
+
 #include <gtest/gtest.h>
 
 #include <QCheckBox>
@@ -11,7 +13,6 @@
 #include "core/style.h"
 #include "shell/chrome_button.h"
 #include "shell/commands.h"
-#include "shell/ribbon/ribbon.h"
 #include "shell/ribbon/ribbon_controls.h"
 #include "shell/ribbon/ribbon_menus.h"
 #include "shell/ribbon/ribbon_tip.h"
@@ -275,17 +276,28 @@ TEST(Ribbon, NumberFormatNames) {
         const char* code;
         const char* name;
     } cases[] = {
-        {"", "General"},           {"General", "General"},         {"0.00", "Number"},
-        {"#,##0", "Number"},       {"@", "Text"},                  {"m/d/yyyy", "Date"},
-        {"0%", "Percentage"},      {"0.0%", "Percentage"},         {"0.00E+00", "Scientific"},
-        {"# ?/?", "Fraction"},     {"h:mm:ss AM/PM", "Time"},      {"mmmm", "Date"},
-        {"h:mm", "Custom"},        {"h AM/PM", "Time"},            {"[$€-2] #,##0.00", "Currency"},
+        {"", "General"},
+        {"General", "General"},
+        {"0.00", "Number"},
+        {"#,##0", "Number"},
+        {"@", "Text"},
+        {"m/d/yyyy", "Date"},
+        {"0%", "Percentage"},
+        {"0.0%", "Percentage"},
+        {"0.00E+00", "Scientific"},
+        {"# ?/?", "Fraction"},
+        {"h:mm:ss AM/PM", "Time"},
+        {"mmmm", "Date"},
+        {"h:mm", "Custom"},
+        {"h AM/PM", "Time"},
+        {"[$€-2] #,##0.00", "Currency"},
         {"\"$\"#,##0.00", "Currency"},
         {"_(\"$\"* #,##0.00_);_(\"$\"* (#,##0.00);_(\"$\"* \"-\"??_);_(@_)", "Accounting"},
-        {"0.0E-5", "Scientific"},  {"#,##0;[Red]-#,##0", "Custom"}, {"\"d\"0", "Custom"},
+        {"0.0E-5", "Scientific"},
+        {"#,##0;[Red]-#,##0", "Custom"},
+        {"\"d\"0", "Custom"},
     };
-    for (const auto& c : cases)
-        EXPECT_EQ(formatName(QString::fromUtf8(c.code)), c.name) << c.code;
+    for (const auto& c : cases) EXPECT_EQ(formatName(QString::fromUtf8(c.code)), c.name) << c.code;
 }
 
 TEST(Ribbon, SizeComboTakesOnlySizesAboveZeroUpTo409) {
@@ -369,7 +381,8 @@ TEST(Ribbon, TooltipBoxPlacementAndContent) {
         {{1200, 50, 40, 24}, 1280, {1010, 80}},  // no further right than width − 270
         {{0, 50, 40, 24}, 200, {4, 80}},         // no further left than 4
     };
-    for (const auto& c : cases) EXPECT_EQ(RibbonTips::placeFor(c.control, c.windowWidth), c.expected);
+    for (const auto& c : cases)
+        EXPECT_EQ(RibbonTips::placeFor(c.control, c.windowWidth), c.expected);
 
     AppFixture f;
     RibbonTips& tips = f.app.ribbon().tips();
