@@ -25,6 +25,7 @@
 #include "shell/keys.h"
 #include "shell/main_window.h"
 #include "shell/name_box_text.h"
+#include "shell/ribbon/ribbon.h"
 #include "shell/selection_stats.h"
 #include "shell/sheet_bar.h"
 #include "shell/sheet_tabs.h"
@@ -231,6 +232,10 @@ void App::updateQat() {
     titleBar_->undoButton().setToolTip(tip("Undo", wb_->undoLabel()));
     titleBar_->redoButton().setEnabled(wb_->canRedo());
     titleBar_->redoButton().setToolTip(tip("Redo", wb_->redoLabel()));
+}
+
+const std::vector<SearchEntry>& App::commandIndex() const {
+    return ribbon_->index();
 }
 
 void App::renderTabsIfChanged() {
@@ -530,6 +535,12 @@ bool App::onKeyDown(QKeyEvent* event) {
     // Keys typed into a text field (the name box, the search box, a tab's name, a field of a
     // modeless dialog) are that field's.
     if (isTextField(focus)) return false;
+    // Alt+Q: to the command search box.
+    if (key == Qt::Key_Q && mods == Qt::AltModifier) {
+        titleBar_->searchBox().setFocus(Qt::ShortcutFocusReason);
+        titleBar_->searchBox().selectAll();
+        return true;
+    }
 
     if (key == Qt::Key_Escape && mods == Qt::NoModifier) {
         if (clip) {

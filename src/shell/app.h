@@ -41,6 +41,8 @@ class TitleBar;
 class FormulaBar;
 class SheetBar;
 class StatusBar;
+class Ribbon;
+struct SearchEntry;
 struct StyleRecord;
 struct UndoInfo;
 struct ClipBlock;
@@ -98,6 +100,7 @@ class App : public QObject, public GridServices {
     StatusBar& statusBar() const noexcept { return *statusBar_; }
     // The region between the title bar and the formula bar where the ribbon goes.
     QWidget& ribbonSlot() const noexcept { return *ribbonSlot_; }
+    Ribbon& ribbon() const noexcept { return *ribbon_; }
 
     // Read-only views of the grid.
     Sheet& sheet() const noexcept;
@@ -153,6 +156,8 @@ class App : public QObject, public GridServices {
     void updateTitle();
     void updateQat();
     void renderTabsIfChanged();
+    // The ribbon's command search index: every command the search box finds.
+    const std::vector<SearchEntry>& commandIndex() const;
     // Hooks the later parts of the shell fill: the ribbon's state mirror, and the fit of a
     // wrapped row's height after typing (autofit).
     std::function<void()> ribbonRefresh;
@@ -227,6 +232,7 @@ class App : public QObject, public GridServices {
     void wireFormulaBar();
     void wireSheetBar();
     void wireStatusBar();
+    void wireRibbon();
     void onWorkbookChange();
     void bindWorkbook(int active);
     void refreshNameBox();
@@ -247,6 +253,7 @@ class App : public QObject, public GridServices {
     StatusBar* statusBar_ = nullptr;
     GridWidget* grid_ = nullptr;
     QWidget* ribbonSlot_ = nullptr;
+    Ribbon* ribbon_ = nullptr;
 
     bool refreshQueued_ = false;
     int refreshCount_ = 0;

@@ -8,6 +8,7 @@
 #include "shell/dialogs/dialogs.h"
 #include "shell/edit_commands.h"
 #include "shell/find_dialog.h"
+#include "shell/format_cells/format_cells_dialog.h"
 #include "shell/format_commands.h"
 #include "shell/sheet_commands.h"
 #include "shell/shift_cells.h"
@@ -76,7 +77,7 @@ constexpr Command Table[] = {
     {"decInc",         C, decIncCommand},
     {"decDec",         C, decDecCommand},
     {"cellStyle",      C, cellStyleCommand},
-    {"formatCells",    C, nullptr},
+    {"formatCells",    C, formatCellsCommand},
     // Conditional formats
     {"cf",             C, ruleDialogCommand},
     {"cfClear",        C, cfClearCommand},
