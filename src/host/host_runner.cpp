@@ -36,7 +36,8 @@ void WorkerRunner::loop() {
         if (job.first) job.first();
         // Queued to this object, which lives on the interface thread: the call is dropped if
         // the runner is destroyed first.
-        if (job.second) QMetaObject::invokeMethod(this, std::move(job.second), Qt::QueuedConnection);
+        if (job.second)
+            QMetaObject::invokeMethod(this, std::move(job.second), Qt::QueuedConnection);
     }
 }
 

@@ -217,9 +217,9 @@ void FileFlow::readAndOpen(const QString& path, Then then) {
     job->ticket = ++openTicket_;
     job->serial = app_.wb().serial();
     job->changeCount = app_.changeCount;
+    endOpenProgress();
     openingPath_ = path;
     app_.statusBar().setMessage(QStringLiteral("Opening %1…").arg(baseName(path)));
-    endOpenProgress();
     progressTimer_->start(timings.progressAfterMs);
     const Host& host = host_;
     runner_.post(
@@ -480,9 +480,9 @@ void FileFlow::exportCsv(Then then) {
                 },
                 [this, path, error, then] {
                     if (*error) {
-                        showMessage(&app_.window(), Title,
-                                    QStringLiteral("Cellora couldn't save the file.\n\n") +
-                                        **error);
+                        showMessage(
+                            &app_.window(), Title,
+                            QStringLiteral("Cellora couldn't save the file.\n\n") + **error);
                     } else {
                         showToast(&app_.window(), QStringLiteral("Exported ") + baseName(path));
                     }
@@ -598,9 +598,8 @@ void FileFlow::checkRecovery(Then then) {
                 return call(then, false);
             }
             RecoveredBook& book = *found->book;
-            const QString when =
-                QLocale().toString(QDateTime::fromMSecsSinceEpoch(qint64(book.header.time)),
-                                   QLocale::ShortFormat);
+            const QString when = QLocale().toString(
+                QDateTime::fromMSecsSinceEpoch(qint64(book.header.time)), QLocale::ShortFormat);
             const std::optional<QString> answer = askMessage(
                 &app_.window(), QStringLiteral("Document Recovery"),
                 QStringLiteral("Cellora found unsaved changes to \"%1\" from %2.\n\nDo you want "

@@ -36,15 +36,14 @@ std::optional<PickedFile> pickFile(QWidget* window, const FileDialogRequest& req
     if (!request.defaultSuffix.isEmpty()) dialog.setDefaultSuffix(request.defaultSuffix);
     // The typed name gets the extension of the filter the user picks, before the dialog asks
     // about replacing a file of that name.
-    QObject::connect(&dialog, &QFileDialog::filterSelected, &dialog,
-                     [&dialog, &request, filters](const QString& selected) {
-                         const qsizetype at = filters.indexOf(selected);
-                         if (request.save && at >= 0 &&
-                             !request.filters[std::size_t(at)].extensions.isEmpty()) {
-                             dialog.setDefaultSuffix(
-                                 request.filters[std::size_t(at)].extensions.first());
-                         }
-                     });
+    QObject::connect(
+        &dialog, &QFileDialog::filterSelected, &dialog,
+        [&dialog, &request, filters](const QString& selected) {
+            const qsizetype at = filters.indexOf(selected);
+            if (request.save && at >= 0 && !request.filters[std::size_t(at)].extensions.isEmpty()) {
+                dialog.setDefaultSuffix(request.filters[std::size_t(at)].extensions.first());
+            }
+        });
     if (request.save) {
         dialog.selectFile(request.start);
     } else if (!request.start.isEmpty()) {

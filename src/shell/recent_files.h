@@ -12,8 +12,8 @@ namespace cellora {
 
 struct RecentEntry {
     QString path;
-    QString name;       // the file name part of the path
-    double time = 0;    // milliseconds since 1970 when it was last opened or saved
+    QString name;     // the file name part of the path
+    double time = 0;  // milliseconds since 1970 when it was last opened or saved
 };
 
 inline constexpr int RecentLimit = 12;

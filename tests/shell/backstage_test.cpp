@@ -59,9 +59,7 @@ TEST(Backstage, EachPageShowsItsCards) {
         QStringList cards;
     } pages[] = {
         {"new", "New", {"Blank workbook | Start with an empty workbook."}},
-        {"open",
-         "Open",
-         {"Browse… | Open an .xlsx, .csv or .cellora file from your computer."}},
+        {"open", "Open", {"Browse… | Open an .xlsx, .csv or .cellora file from your computer."}},
         {"saveAs",
          "Save As",
          {"XLSX Workbook (.xlsx) | Values, formulas, formatting, sheet names and column widths.",

@@ -42,7 +42,7 @@ std::function<std::optional<DialogAnswer>(const DialogRequest&)> answering(
 }
 
 std::function<std::optional<PickedFile>(const FileDialogRequest&)> picking(const QString& path,
-                                                                        int filter = 0) {
+                                                                           int filter = 0) {
     return [path, filter](const FileDialogRequest&) { return PickedFile{path, filter}; };
 }
 
@@ -57,8 +57,7 @@ std::string threeSheets() {
 }
 
 std::string recoveryFor(const Workbook& book, const char* name, std::optional<QString> path) {
-    RecoveryHeader header{std::move(path), QString::fromUtf8(name), QStringLiteral("xlsx"),
-                          1.7e12};
+    RecoveryHeader header{std::move(path), QString::fromUtf8(name), QStringLiteral("xlsx"), 1.7e12};
     return recoveryText(header, serializeBook(book, 0));
 }
 
@@ -259,7 +258,8 @@ TEST(FileCommands, TheRecentListKeepsTwelveMostRecentFirst) {
     } stored[] = {
         {"{\"path\":\"/a.xlsx\"}", 0},
         {"not json", 0},
-        {"[{\"path\":\"/x/a.xlsx\"},{\"name\":\"b\"},{\"path\":7},{\"path\":\"/b.csv\",\"time\":\"x\"}]",
+        {"[{\"path\":\"/x/a.xlsx\"},{\"name\":\"b\"},{\"path\":7},{\"path\":\"/"
+         "b.csv\",\"time\":\"x\"}]",
          2},
     };
     for (const auto& s : stored) {
@@ -340,8 +340,8 @@ TEST(FileMends, EditsMadeWhileASaveWaitsStayUnsavedAndOneSaveRunsAtATime) {
     f.pick = picking(f.path("book.cellora"));
     f.app.run("save");
     ASSERT_EQ(f.runner.pending(), 1u);
-    f.type(1, 0, "2");  // while the disk works
-    f.app.run("save");  // waits for the first
+    f.type(1, 0, "2");         // while the disk works
+    f.app.run("save");         // waits for the first
     f.app.files().autosave();  // finds the slot taken
     EXPECT_EQ(f.runner.pending(), 1u);
     EXPECT_EQ(f.fileDialogs.size(), 1u);
@@ -395,6 +395,7 @@ TEST(FileMends, OnlyTheProcessHoldingTheLockTouchesTheRecoveryFile) {
     Host other({"cellora"}, f.dir.filePath("data"));
     HeldRunner otherRunner;
     App second(other, &otherRunner);
+    second.window().show();
     second.start();
     EXPECT_FALSE(second.files().holdsRecoveryLock());
     for (const DialogRequest& r : f.asked) EXPECT_NE(r.title, "Document Recovery");
@@ -431,8 +432,8 @@ TEST(FileMends, TheRecoveryOfferClosedWithoutAnAnswerSetsTheFileAside) {
     struct Case {
         const char* answer;
         bool loaded;
-        bool kept;       // recovery.json still there
-        bool setAside;   // recovery.discarded.json written
+        bool kept;      // recovery.json still there
+        bool setAside;  // recovery.discarded.json written
     };
     const Case cases[] = {
         {"Recover", true, true, false},
@@ -450,7 +451,8 @@ TEST(FileMends, TheRecoveryOfferClosedWithoutAnAnswerSetsTheFileAside) {
         f.app.start();
         ASSERT_EQ(f.asked.size(), 1u);
         EXPECT_EQ(f.asked[0].title, "Document Recovery");
-        EXPECT_TRUE(f.asked[0].text.startsWith("Cellora found unsaved changes to \"Lost.xlsx\" from "));
+        EXPECT_TRUE(
+            f.asked[0].text.startsWith("Cellora found unsaved changes to \"Lost.xlsx\" from "));
         EXPECT_TRUE(f.asked[0].text.endsWith(".\n\nDo you want to recover them?"));
         EXPECT_EQ(f.asked[0].buttons, (QStringList{"Recover", "Discard"}));
         EXPECT_EQ(title(f) == "Lost.xlsx - Cellora", c.loaded) << c.answer;

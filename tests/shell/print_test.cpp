@@ -1,8 +1,6 @@
 // Printing the active sheet: what the print table holds, the notices, and the PDF that "Print
 // to File (PDF)" makes of it.
 
-#include "shell/print/print_table.h"
-
 #include <gtest/gtest.h>
 
 #include <QPageSize>
@@ -13,6 +11,7 @@
 
 #include "core/workbook.h"
 #include "shell/print/print_job.h"
+#include "shell/print/print_table.h"
 #include "shell/widgets/notice.h"
 #include "tests/shell/app_fixture.h"
 
@@ -89,7 +88,7 @@ TEST(PrintTable, LimitsColumnsRowsAndCellsAndLeavesHiddenOnesOut) {
     EXPECT_EQ(texts, (QStringList{"left", "5", "merged"}));
     const PrintCell& merged = plan.table->cells[2];
     EXPECT_EQ(merged.rowSpan, 2);
-    EXPECT_EQ(merged.colSpan, 2);  // the hidden column takes no place
+    EXPECT_EQ(merged.colSpan, 2);                              // the hidden column takes no place
     EXPECT_TRUE(plan.table->cells[1].align & Qt::AlignRight);  // numbers to the right
     EXPECT_TRUE(plan.table->cells[0].align & Qt::AlignLeft);
 
@@ -169,7 +168,7 @@ TEST(Printing, TheTablesTimerStartsOnlyAfterTheDialogReturns) {
     EXPECT_FALSE(f.app.printJob().hasTable());
     const std::optional<QString> text = pdfText(pdf);
     if (!text) GTEST_SKIP() << "pdftotext is not installed";
-    EXPECT_TRUE(text->contains("still here"));
+    EXPECT_TRUE(text->contains("still here")) << text->toStdString();
 }
 
 }  // namespace

@@ -30,10 +30,10 @@ struct PageEntry {
 };
 
 constexpr PageEntry Pages[] = {
-    {"info", "Info", "info"},           {"new", "New", "newDoc"},
-    {"open", "Open", "open"},           {"save", "Save", "save"},
-    {"saveAs", "Save As", "saveAs"},    {"export", "Export", "exportIcon"},
-    {"print", "Print", "print"},        {"options", "Options", "window"},
+    {"info", "Info", "info"},        {"new", "New", "newDoc"},
+    {"open", "Open", "open"},        {"save", "Save", "save"},
+    {"saveAs", "Save As", "saveAs"}, {"export", "Export", "exportIcon"},
+    {"print", "Print", "print"},     {"options", "Options", "window"},
 };
 
 const QString PdfHint = QStringLiteral("\"Print to File (PDF)\"");
@@ -42,8 +42,7 @@ QString usCount(int64_t n) {
     return QLocale(QLocale::English).toString(n);
 }
 
-QLabel* plainLabel(const QString& text, double pixels, int weight, QColor color,
-                   QWidget* parent) {
+QLabel* plainLabel(const QString& text, double pixels, int weight, QColor color, QWidget* parent) {
     auto* label = new QLabel(text, parent);
     label->setTextFormat(Qt::PlainText);
     label->setFont(uiFont(pixels, weight));
@@ -79,8 +78,7 @@ class SideEntry : public QAbstractButton {
         paintIcon(p, icon_, QRectF(18, (height() - 18) / 2.0, 18, 18), 18, ui.barText);
         p.setPen(ui.barText);
         p.setFont(uiFont(14));
-        p.drawText(QRect(48, 0, width() - 56, height()), Qt::AlignVCenter | Qt::AlignLeft,
-                   text());
+        p.drawText(QRect(48, 0, width() - 56, height()), Qt::AlignVCenter | Qt::AlignLeft, text());
     }
 
   private:
@@ -135,8 +133,8 @@ class InfoLine : public QWidget {
 
 // ---- Card ----------------------------------------------------------------------------------
 
-BackstageCard::BackstageCard(const QString& icon, const QString& title,
-                             const QString& description, QWidget* parent)
+BackstageCard::BackstageCard(const QString& icon, const QString& title, const QString& description,
+                             QWidget* parent)
     : QAbstractButton(parent), icon_(icon), title_(title), description_(description) {
     setObjectName(title);
     setAccessibleName(title);
@@ -166,14 +164,14 @@ void BackstageCard::paintEvent(QPaintEvent*) {
     p.drawText(QRect(x, 14, width() - x - 12, 22), Qt::AlignLeft | Qt::AlignVCenter, title_);
     p.setPen(ui.muted);
     p.setFont(uiFont());
-    const QString shown = p.fontMetrics().elidedText(description_, Qt::ElideRight, width() - x - 12);
+    const QString shown =
+        p.fontMetrics().elidedText(description_, Qt::ElideRight, width() - x - 12);
     p.drawText(QRect(x, 38, width() - x - 12, 20), Qt::AlignLeft | Qt::AlignVCenter, shown);
 }
 
 // ---- Recent row ----------------------------------------------------------------------------
 
-RecentRow::RecentRow(const QString& name, const QString& path, const QString& date,
-                     QWidget* parent)
+RecentRow::RecentRow(const QString& name, const QString& path, const QString& date, QWidget* parent)
     : QAbstractButton(parent), name_(name), path_(path), date_(date) {
     setObjectName(path);
     setToolTip(path);
@@ -246,8 +244,8 @@ void Backstage::buildSideBar() {
     column->addWidget(back);
     column->addSpacing(8);
     for (const PageEntry& e : Pages) {
-        auto* entry = new SideEntry(QString::fromLatin1(e.icon), QString::fromLatin1(e.label),
-                                    side_);
+        auto* entry =
+            new SideEntry(QString::fromLatin1(e.icon), QString::fromLatin1(e.label), side_);
         const QString id = QString::fromLatin1(e.id);
         entry->setObjectName(id);
         connect(entry, &QAbstractButton::clicked, this, [this, id] {
@@ -304,7 +302,8 @@ void Backstage::draw() {
     palette.setColor(QPalette::Window, ui.sheet);
     setPalette(palette);
     for (auto* entry : side_->findChildren<QAbstractButton*>()) {
-        if (auto* side = dynamic_cast<SideEntry*>(entry)) side->setCurrent(entry->objectName() == page_);
+        if (auto* side = dynamic_cast<SideEntry*>(entry))
+            side->setCurrent(entry->objectName() == page_);
     }
 
     content_ = new QWidget;
@@ -387,8 +386,8 @@ void Backstage::openPage() {
             &QAbstractButton::clicked, this,
             [this] { closeAndRun([this] { app_.run(QStringLiteral("open")); }); });
     column_->addSpacing(18);
-    column_->addWidget(plainLabel(QStringLiteral("Recent"), 14, QFont::DemiBold, uiColors().text,
-                                  content_));
+    column_->addWidget(
+        plainLabel(QStringLiteral("Recent"), 14, QFont::DemiBold, uiColors().text, content_));
     const std::vector<RecentEntry> recent = recentList();
     if (recent.empty()) {
         QLabel* none = plainLabel(QStringLiteral("No recent files"), 0, QFont::Normal,
@@ -408,7 +407,8 @@ void Backstage::openPage() {
         // Drawn again once the press that asked has finished with the row.
         connect(row, &RecentRow::removeRequested, this, [this, path] {
             removeRecent(path);
-            QMetaObject::invokeMethod(this, [this] { draw(); }, Qt::QueuedConnection);
+            QMetaObject::invokeMethod(
+                this, [this] { draw(); }, Qt::QueuedConnection);
         });
     }
 }
@@ -469,7 +469,8 @@ void Backstage::optionsPage() {
                     QStringLiteral("Change the color scheme of Cellora.")),
             &QAbstractButton::clicked, this, [this] {
                 app_.run(QStringLiteral("theme"));
-                QMetaObject::invokeMethod(this, [this] { draw(); }, Qt::QueuedConnection);
+                QMetaObject::invokeMethod(
+                    this, [this] { draw(); }, Qt::QueuedConnection);
             });
     connect(addCard(QStringLiteral("info"), QStringLiteral("About Cellora"),
                     QStringLiteral("Version and license information.")),

@@ -47,8 +47,7 @@ std::vector<std::pair<int, int>> runsOf(const std::vector<double>& sizes, double
     return runs;
 }
 
-void strokeEdge(QPainter& p, const PrintEdge& edge, QPointF a, QPointF b, double k,
-                bool vertical) {
+void strokeEdge(QPainter& p, const PrintEdge& edge, QPointF a, QPointF b, double k, bool vertical) {
     QPen pen(edge.color, std::max(1.0, edge.width * k), edge.style, Qt::FlatCap);
     p.setPen(pen);
     if (!edge.doubled) {
@@ -68,14 +67,15 @@ class PagePainter {
         colX_.assign(t_.widths.size() + 1, 0);
         for (std::size_t i = 0; i < t_.widths.size(); ++i) colX_[i + 1] = colX_[i] + t_.widths[i];
         rowY_.assign(t_.heights.size() + 1, 0);
-        for (std::size_t i = 0; i < t_.heights.size(); ++i)
-            rowY_[i + 1] = rowY_[i] + t_.heights[i];
+        for (std::size_t i = 0; i < t_.heights.size(); ++i) rowY_[i + 1] = rowY_[i] + t_.heights[i];
         byRow_.assign(t_.heights.size(), {});
         for (std::size_t i = 0; i < t_.cells.size(); ++i)
             byRow_[std::size_t(t_.cells[i].row)].push_back(int(i));
     }
 
-    void paint(std::pair<int, int> rows, std::pair<int, int> cols) {
+    // `pageRight`: the right edge of the printable area, in device pixels, where a text that
+    // runs on past its cell stops at the latest.
+    void paint(std::pair<int, int> rows, std::pair<int, int> cols, double pageRight) {
         const double left = t_.gridlines ? PrintHeadingWidth : 0;
         const double top = t_.gridlines ? HeadingRowHeight : 0;
         // Where table position x, y lands on this page, in device pixels.
@@ -104,7 +104,9 @@ class PagePainter {
         p_.setClipRect(QRectF(origin, end));
         for (const int i : shown) paintFill(t_.cells[std::size_t(i)], at);
         if (t_.gridlines) paintGrid(rows, cols, at);
-        for (const int i : shown) paintText(t_.cells[std::size_t(i)], at);
+        p_.setClipRect(QRectF(origin, QPointF(std::max(pageRight, end.x()), end.y())));
+        for (const int i : shown) paintText(i, at, pageRight);
+        p_.setClipRect(QRectF(origin, end));
         for (const int i : shown) paintBorders(t_.cells[std::size_t(i)], at);
         p_.restore();
     }
@@ -112,17 +114,17 @@ class PagePainter {
   private:
     template <typename At>
     QRectF rectOf(const PrintCell& c, At at) const {
-        return QRectF(at(colX_[std::size_t(c.col)], rowY_[std::size_t(c.row)]),
-                      at(colX_[std::size_t(c.col + c.colSpan)],
-                         rowY_[std::size_t(c.row + c.rowSpan)]));
+        return QRectF(
+            at(colX_[std::size_t(c.col)], rowY_[std::size_t(c.row)]),
+            at(colX_[std::size_t(c.col + c.colSpan)], rowY_[std::size_t(c.row + c.rowSpan)]));
     }
 
     template <typename At>
-    void paintHeadings(std::pair<int, int> rows, std::pair<int, int> cols, At at,
-                       QPointF origin, QPointF end) {
+    void paintHeadings(std::pair<int, int> rows, std::pair<int, int> cols, At at, QPointF origin,
+                       QPointF end) {
         QFont font;
-        font.setFamilies({QStringLiteral("Calibri"), QStringLiteral("Carlito"),
-                          QStringLiteral("Arial")});
+        font.setFamilies(
+            {QStringLiteral("Calibri"), QStringLiteral("Carlito"), QStringLiteral("Arial")});
         font.setPointSizeF(11);
         p_.setFont(font);
         const QRectF band(QPointF(0, 0), QPointF(end.x(), origin.y()));
@@ -180,7 +182,8 @@ class PagePainter {
     }
 
     template <typename At>
-    void paintText(const PrintCell& c, At at) {
+    void paintText(int index, At at, double pageRight) {
+        const PrintCell& c = t_.cells[std::size_t(index)];
         if (c.text.isEmpty()) return;
         const QRectF box = rectOf(c, at).adjusted(5 * k_, 1 * k_, -5 * k_, -1 * k_);
         p_.setFont(c.font);
@@ -188,10 +191,20 @@ class PagePainter {
         int flags = int(c.align);
         if (c.wrap) flags |= Qt::TextWordWrap;
         p_.save();
-        // A text that does not wrap runs on to the right inside the page, as on screen.
+        // A text that does not wrap runs on to the right over empty cells, as on screen, up
+        // to the next text in its row or the edge of the page.
         if (!c.wrap && (c.align & Qt::AlignLeft)) {
+            double limit = pageRight;
+            for (const int j : byRow_[std::size_t(c.row)]) {
+                const PrintCell& next = t_.cells[std::size_t(j)];
+                if (next.col >= c.col + c.colSpan && !next.text.isEmpty()) {
+                    limit = at(colX_[std::size_t(next.col)], 0).x();
+                    break;
+                }
+            }
             QRectF wide = box;
-            wide.setRight(p_.clipBoundingRect().right());
+            wide.setRight(std::max(box.right(), limit - 5 * k_));
+            p_.setClipRect(wide.adjusted(0, -k_, 0, k_), Qt::IntersectClip);
             p_.drawText(wide, flags, c.text);
         } else {
             p_.setClipRect(box, Qt::IntersectClip);
@@ -245,7 +258,7 @@ int paintPrintTable(const PrintTable& table, QPrinter& printer) {
     for (const auto& cols : colRuns) {
         for (const auto& rows : rowRuns) {
             if (count > 0) printer.newPage();
-            pages.paint(rows, cols);
+            pages.paint(rows, cols, paper.width());
             ++count;
         }
     }

@@ -47,6 +47,9 @@ QFont fontOf(const StyleRecord& style) {
     font.setItalic(style.italic.value_or(false));
     font.setUnderline(style.underline.value_or(false));
     font.setStrikeOut(style.strike.value_or(false));
+    // Any letter spacing turns ligatures off: a PDF's "ti" or "fi" would otherwise be one
+    // glyph that search and copy cannot read back as two letters.
+    font.setLetterSpacing(QFont::AbsoluteSpacing, 0.02);
     return font;
 }
 
@@ -65,9 +68,9 @@ Qt::Alignment alignOf(const StyleRecord& style, const Value& v) {
         h = Qt::AlignHCenter;
     }
     const std::u16string vert = style.v.value_or(u"bottom");
-    const Qt::Alignment vv = vert == u"top"                                ? Qt::AlignTop
+    const Qt::Alignment vv = vert == u"top"                           ? Qt::AlignTop
                              : vert == u"middle" || vert == u"center" ? Qt::AlignVCenter
-                                                                           : Qt::AlignBottom;
+                                                                      : Qt::AlignBottom;
     return h | vv;
 }
 
@@ -139,9 +142,8 @@ PrintPlan buildPrintTable(const Workbook& wb, const Sheet& sheet, bool gridlines
         const std::u16string code = style.fmt.value_or(u"");
         cell.text = qtext(displayText(rec.v, code));
         const FormatResult formatted = formatValue(rec.v, code);
-        cell.color = !formatted.color.empty()
-                         ? QColor(qtext(formatted.color))
-                         : colorOf(style.color).value_or(QColor(Qt::black));
+        cell.color = !formatted.color.empty() ? QColor(qtext(formatted.color))
+                                              : colorOf(style.color).value_or(QColor(Qt::black));
         cell.fill = colorOf(style.fill);
         cell.left = edgeOf(style.bl);
         cell.right = edgeOf(style.br);
