@@ -382,6 +382,22 @@ void FileFlow::pickSavePath(const QString& kind, bool exportOnly,
                  });
 }
 
+std::shared_ptr<std::string> FileFlow::buildBytes(const std::function<std::string()>& build) {
+    // Writers never fail on content; only memory can run out. This runs from the answer of an
+    // earlier write too, where nothing else would catch it.
+    try {
+        return std::make_shared<std::string>(build());
+    } catch (const std::bad_alloc&) {
+        showMessage(&app_.window(), Title,
+                    QStringLiteral("Cellora couldn't save the file.\n\nThere is not enough "
+                                   "memory to write it."));
+    } catch (const std::exception& e) {
+        showMessage(&app_.window(), Title,
+                    QStringLiteral("Cellora couldn't save the file.\n\n") + errorText(e));
+    }
+    return nullptr;
+}
+
 void FileFlow::whenWriteFree(std::function<void()> start) {
     if (writing_) {
         waitingWrites_.push_back(std::move(start));
@@ -417,7 +433,8 @@ void FileFlow::writeTo(const QString& path, Then then) {
         // The count the bytes stand for: edits made while the disk works stay unsaved.
         const int64_t count = app_.changeCount;
         const uint64_t serial = wb.serial();
-        auto bytes = std::make_shared<std::string>(fileBytes(wb, activeIndex(), kind));
+        auto bytes = buildBytes([&] { return fileBytes(wb, activeIndex(), kind); });
+        if (!bytes) return call(then, false);
         auto error = std::make_shared<std::optional<QString>>();
         writing_ = true;
         const Host& host = host_;
@@ -466,7 +483,8 @@ void FileFlow::exportCsv(Then then) {
         if (!path) return call(then, false);
         whenWriteFree([this, path = *path, then] {
             auto bytes =
-                std::make_shared<std::string>(fileBytes(app_.wb(), activeIndex(), FileKind::Csv));
+                buildBytes([this] { return fileBytes(app_.wb(), activeIndex(), FileKind::Csv); });
+            if (!bytes) return call(then, false);
             auto error = std::make_shared<std::optional<QString>>();
             writing_ = true;
             const Host& host = host_;
@@ -527,7 +545,12 @@ void FileFlow::autosave() {
     const uint64_t serial = app_.wb().serial();
     RecoveryHeader header{app_.doc.path, app_.doc.name, app_.doc.kind,
                           double(QDateTime::currentMSecsSinceEpoch())};
-    auto book = std::make_shared<std::string>(serializeBook(app_.wb(), activeIndex()));
+    std::shared_ptr<std::string> book;
+    try {
+        book = std::make_shared<std::string>(serializeBook(app_.wb(), activeIndex()));
+    } catch (const std::exception&) {
+        return;  // silent, as every autosave failure: the next tick tries again
+    }
     auto ok = std::make_shared<bool>(false);
     writing_ = true;
     const Host& host = host_;

@@ -21,7 +21,9 @@
 #include <QVariant>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <optional>
+#include <string>
 #include <vector>
 
 class QTimer;
@@ -100,6 +102,8 @@ class FileFlow : public QObject {
                       std::function<void(std::optional<QString>)> then);
     // Runs `start` now when no write is in flight, else when the one in flight has finished.
     void whenWriteFree(std::function<void()> start);
+    // The bytes to write, or nothing after telling the user why they could not be built.
+    std::shared_ptr<std::string> buildBytes(const std::function<std::string()>& build);
     void writeDone();
     void deleteRecovery();
     QString activeSheetKind() const;
