@@ -30,6 +30,10 @@ class QKeyEvent;
 namespace cellora {
 
 class Host;
+class HostRunner;
+class FileFlow;
+class Backstage;
+class PrintJob;
 class Workbook;
 class Sheet;
 class CfEngine;
@@ -85,8 +89,9 @@ struct PainterState {
 class App : public QObject, public GridServices {
     Q_OBJECT
   public:
-    // Builds the controller and its window (not yet shown). The host reads and writes files.
-    explicit App(const Host& host);
+    // Builds the controller and its window (not yet shown). The host reads and writes files;
+    // its commands run on `runner` (a worker thread of the controller's own when null).
+    explicit App(const Host& host, HostRunner* runner = nullptr);
     ~App() override;
 
     MainWindow& window() const noexcept { return *window_; }
@@ -101,6 +106,10 @@ class App : public QObject, public GridServices {
     // The region between the title bar and the formula bar where the ribbon goes.
     QWidget& ribbonSlot() const noexcept { return *ribbonSlot_; }
     Ribbon& ribbon() const noexcept { return *ribbon_; }
+    // The open/save flow, recovery and the recent list; the File view; printing.
+    FileFlow& files() const noexcept { return *files_; }
+    Backstage& backstage() const noexcept { return *backstage_; }
+    PrintJob& printJob() const noexcept { return *printJob_; }
 
     // Read-only views of the grid.
     Sheet& sheet() const noexcept;
@@ -186,9 +195,19 @@ class App : public QObject, public GridServices {
     void setActiveSheet(Sheet& sheet);
     // Replaces the open workbook, showing sheet `active`; history, clipboard and painter reset.
     void loadWorkbook(std::unique_ptr<Workbook> wb, int active, const DocRecord& record);
-    // Reads a file through the host into a fresh workbook; a failure leaves the open one
-    // untouched and shows "Sorry, Cellora couldn't open {file}." with the reader's message.
-    bool openPath(const QString& path);
+    // The start-up steps once the window shows: the command-line file, the recovery offer,
+    // the autosave timer.
+    void start();
+    // May the document be replaced or closed (the discard check, FileFlow).
+    void confirmDiscard(std::function<void(bool)> then);
+    void newWorkbook();
+    // Reads a file on the worker thread into a fresh workbook, after the discard check unless
+    // `confirmed`; a failure leaves the open one untouched and shows "Sorry, Cellora couldn't
+    // open {file}." with the reader's message.
+    void openPath(const QString& path, bool confirmed = false);
+    void saveAs(const QString& kind = {});
+    // Prints the active sheet through the print dialog.
+    void printSheet();
     void afterHistory(const UndoInfo& info);
     // Starts renaming the active sheet's tab.
     void startRenameSheet();
@@ -244,6 +263,10 @@ class App : public QObject, public GridServices {
     static bool isTextField(const QWidget* widget);
 
     const Host& host_;
+    std::unique_ptr<HostRunner> ownRunner_;
+    std::unique_ptr<FileFlow> files_;
+    std::unique_ptr<PrintJob> printJob_;
+    Backstage* backstage_ = nullptr;
     std::unique_ptr<Workbook> wb_;
     std::unique_ptr<CfEngine> cf_;
     MainWindow* window_ = nullptr;

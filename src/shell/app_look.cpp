@@ -14,6 +14,7 @@
 #include "grid/grid_widget.h"
 #include "shell/app.h"
 #include "shell/main_window.h"
+#include "shell/settings_store.h"
 #include "shell/widgets/ui_colors.h"
 
 namespace cellora {
@@ -31,7 +32,7 @@ bool desktopIsDark() {
 }  // namespace
 
 Look App::storedLook() {
-    QSettings store;
+    QSettings& store = settingsStore();
     const QVariant stored = store.value(QStringLiteral("cellora.look"));
     if (stored.isValid()) return sanitizeLook(stored.toString().toStdString());
     const QVariant theme = store.value(QStringLiteral("cellora.theme"));
@@ -59,7 +60,7 @@ void App::setLook(const Look& next) {
 }
 
 void App::saveLook() {
-    QSettings store;
+    QSettings& store = settingsStore();
     store.setValue(QStringLiteral("cellora.look"), QString::fromStdString(lookToJson(look)));
     store.setValue(QStringLiteral("cellora.theme"),
                    dark ? QStringLiteral("dark") : QStringLiteral("light"));
