@@ -1,6 +1,7 @@
 #include "shell/app.h"
 
 #include <QApplication>
+#include <QClipboard>
 #include <QKeyEvent>
 #include <QPlainTextEdit>
 #include <QTimer>
@@ -28,8 +29,8 @@
 #include "shell/keys.h"
 #include "shell/main_window.h"
 #include "shell/name_box_text.h"
-#include "shell/ribbon/ribbon.h"
 #include "shell/print/print_job.h"
+#include "shell/ribbon/ribbon.h"
 #include "shell/selection_stats.h"
 #include "shell/sheet_bar.h"
 #include "shell/sheet_tabs.h"
@@ -79,6 +80,9 @@ App::App(const Host& host, HostRunner* runner)
         if (&target == grid().sheet()) grid().autofitRows({row}, false);
     };
     grid().clipboardRect = [this] { return clipboardRect(); };
+    if (QClipboard* clipboard = QGuiApplication::clipboard()) {
+        connect(clipboard, &QClipboard::dataChanged, this, [this] { forgetClipIfReplaced(*this); });
+    }
     statsTimer_ = new QTimer(this);
     statsTimer_->setSingleShot(true);
     statsTimer_->setInterval(DeferStatsMs);

@@ -190,6 +190,18 @@ void dropBlock(App& app, const Rect& src, int32_t r, int32_t c, bool copy) {
     app.grid().invalidate();
 }
 
+void forgetClipIfReplaced(App& app) {
+    if (!app.clip) return;
+    const QClipboard* clipboard = QGuiApplication::clipboard();
+    if (!clipboard) return;
+    const QMimeData* data = clipboard->mimeData();
+    const QString text = data && data->hasText() ? data->text() : QString();
+    if (QString::fromStdU16String(normalizeClipText(text.toStdU16String())) == app.clip->text)
+        return;
+    app.clip.reset();
+    app.grid().invalidate();
+}
+
 void cancelCutOnChange(App& app) {
     if (!app.clip || !app.clip->cut) return;
     app.clip.reset();

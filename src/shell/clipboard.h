@@ -54,6 +54,10 @@ QMimeData* clipMimeData(const App& app, const ClipBlock& block);
 // edge does nothing.
 void dropBlock(App& app, const Rect& src, int32_t r, int32_t c, bool copy);
 
+// Another program took the system clipboard: the marquee and the remembered block go, so a
+// later paste is never mistaken for ours.
+void forgetClipIfReplaced(App& app);
+
 // Told of every committed change: a pending cut is cancelled.
 void cancelCutOnChange(App& app);
 

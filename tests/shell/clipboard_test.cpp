@@ -171,6 +171,20 @@ TEST(Clipboard, CopyPutsTextAndATableOnTheSystemClipboard) {
     EXPECT_FALSE(f.app.clipboardRect());
 }
 
+TEST(Clipboard, AnotherProgramTakingTheClipboardRemovesTheMarquee) {
+    AppFixture f;
+    f.type(0, 0, "10");
+    f.grid().selectRect(at("A1"));
+    f.app.run("cut");
+    ASSERT_TRUE(f.app.clipboardRect());
+    QGuiApplication::clipboard()->setText("from elsewhere");
+    EXPECT_FALSE(f.app.clipboardRect());
+    f.grid().selectRect(at("B1"));
+    f.app.run("paste");
+    EXPECT_EQ(shown(f, "B1"), "from elsewhere");
+    EXPECT_EQ(shown(f, "A1"), "10");  // the cut never moved
+}
+
 TEST(Clipboard, AnInternalPasteKeepsStylesFormulasAndMerges) {
     AppFixture f;
     f.type(0, 0, "1234.5");
