@@ -71,6 +71,23 @@ struct DragPreview {
     bool move = false;
 };
 
+// Where a point of the grid area falls: the corner, a heading (maybe on a border that resizes),
+// or a cell (maybe on the fill handle, the selection's border or a filter button).
+enum class HitZone : uint8_t { Corner, ColHeader, RowHeader, Cell };
+
+struct HitResult {
+    HitZone zone = HitZone::Cell;
+    int32_t r = 0;
+    int32_t c = 0;
+    // The column (or row) whose right (or bottom) border is grabbed.
+    std::optional<int32_t> resize;
+    bool onHandle = false;
+    bool onBorder = false;
+    std::optional<int32_t> filterCol;
+};
+
+enum class MoveDir : uint8_t { None, Up, Down, Left, Right };
+
 class Grid {
   public:
     static constexpr double MinZoom = 0.1;
@@ -163,6 +180,62 @@ class Grid {
     void moveBy(int32_t dr, int32_t dc, bool extend);
     // Page Down (+1) or Page Up (-1); sideways for Alt+Page Down and Alt+Page Up.
     void page(int direction, bool extend, bool sideways);
+    // A cell with a value or a formula; formatting alone leaves a cell empty.
+    bool filled(int32_t r, int32_t c) const;
+    // The data edge in a direction (Ctrl with an arrow key).
+    CellAddress jump(int32_t r, int32_t c, int32_t dr, int32_t dc) const;
+    // Ctrl with an arrow key: the active cell (or with extend the focus) jumps to the data edge.
+    void jumpBy(int32_t dr, int32_t dc, bool extend);
+    // After Enter, Tab or a commit: the active cell moves inside a selected block, wrapping at
+    // its edges, or one step out of a single cell.
+    void moveInSelection(MoveDir dir);
+    // Home (column A of the row), Ctrl+Home (A1, scrolled to the top-left), Ctrl+End (the last
+    // used cell).
+    void home(bool extend);
+    void ctrlHome(bool extend);
+    void ctrlEnd(bool extend);
+    // Ctrl+A: the block of data around the active cell, then the whole sheet.
+    void selectCurrentRegion();
+
+    // ---- Several rectangles and drags -------------------------------------------------------
+    // Ctrl with a press: `rect` joins the selection as its last rectangle; `active` becomes the
+    // active cell, the anchor and the focus.
+    void addRange(const Rect& rect, CellAddress active);
+    // During a Ctrl drag: the last rectangle becomes `rect`, the focus (r, c).
+    void setLastRange(const Rect& rect, CellAddress focus);
+    // Whole columns (rows) from the anchor's to `c` (`r`), the active cell staying in its row
+    // (column) at the anchor's.
+    void selectColSpan(int32_t anchorCol, int32_t c);
+    void selectRowSpan(int32_t anchorRow, int32_t r);
+    // The active cell moves inside the current range, which stays.
+    void setActiveInRange(CellAddress at);
+
+    // ---- Pointer -----------------------------------------------------------------------------
+    // The zone under (x, y) of the grid area. The fill handle and the selection's border count
+    // only while no edit is open.
+    HitResult hit(double x, double y) const;
+
+    // ---- Sizes -------------------------------------------------------------------------------
+    // The columns of every whole-column rectangle of the selection (at most 2001 a rectangle),
+    // and the rows of every whole-row rectangle (at most 5001 a rectangle).
+    std::vector<int32_t> colsOfSelection() const;
+    std::vector<int32_t> rowsOfSelection() const;
+    // Sets sizes at once, without undo (while a border is dragged).
+    void setColWidths(const std::vector<int32_t>& cols, double width);
+    void setRowHeights(const std::vector<int32_t>& rows, double height);
+    // The end of a border drag: each column back to its width at the press, then all to `width`
+    // in one undoable step ("Column width"); nothing when no size changes.
+    void commitColWidths(const std::vector<int32_t>& cols, const std::vector<double>& atPress,
+                         double width);
+    void commitRowHeights(const std::vector<int32_t>& rows, const std::vector<double>& atPress,
+                          double height);
+    // Fit sizes to the cells' contents: columns in one step "AutoFit column width", rows in one
+    // step "AutoFit row height" (or directly, without undo, after a committed edit).
+    void autofitCols(const std::vector<int32_t>& cols);
+    void autofitRows(const std::vector<int32_t>& rows, bool undoable = true);
+    // What autofit would give one column or row, without applying it.
+    double fittedColWidth(int32_t col);
+    double fittedRowHeight(int32_t row);
 
     // ---- View --------------------------------------------------------------------------------
     void setZoom(double z);

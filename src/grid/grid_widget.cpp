@@ -4,6 +4,7 @@
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QTimer>
 #include <QWheelEvent>
 #include <algorithm>
 
@@ -15,13 +16,23 @@ namespace cellora {
 
 GridWidget::GridWidget(QWidget* parent)
     : QWidget(parent), grid_(std::make_unique<Grid>()), vbar_(*grid_, true), hbar_(*grid_, false) {
-    setFocusPolicy(Qt::StrongFocus);
+    // A click takes the focus only when the press decides so: pointing at cells while a formula
+    // is typed leaves it in the editor.
+    setFocusPolicy(Qt::TabFocus);
     setAttribute(Qt::WA_OpaquePaintEvent);
     setMouseTracking(true);
     // Repaints are requested, never done on the spot: QWidget::update merges them into one frame.
     grid_->onInvalidate = [this] { repaint(); };
     grid_->onSelectionChanged = [this] { emit selectionChanged(); };
     grid_->onViewChanged = [this] { emit viewChanged(); };
+    CellEditor::Host host;
+    host.onEditChange = [this] { editChanged(); };
+    host.definedNames = [this] { return services_ ? services_->definedNames() : QStringList(); };
+    host.anchorRect = [this] { return editorAnchor(); };
+    editor_ = std::make_unique<CellEditor>(this, std::move(host));
+    autoScroll_ = new QTimer(this);
+    autoScroll_->setInterval(AutoScrollMs);
+    connect(autoScroll_, &QTimer::timeout, this, &GridWidget::autoScrollTick);
     resizeGrid();
 }
 
@@ -30,10 +41,14 @@ GridWidget::~GridWidget() {
     grid_->onInvalidate = nullptr;
     grid_->onSelectionChanged = nullptr;
     grid_->onViewChanged = nullptr;
+    editor_.reset();
     delete hbarWidget_;
 }
 
 void GridWidget::setWorkbook(Workbook* wb, Sheet* sheet) {
+    if (editing()) cancelEdit();
+    drag_.reset();
+    autoScroll_->stop();
     vbar_.release();
     hbar_.release();
     grid_->setWorkbook(wb);
@@ -60,6 +75,13 @@ ScrollBarWidget* GridWidget::takeHorizontalBar() {
 void GridWidget::repaint() {
     update();
     if (hbarWidget_) hbarWidget_->update();
+    // The box follows its cell when the grid scrolls or zooms.
+    if (editor_ && editor_->active()) editor_->layout();
+}
+
+void GridWidget::setTheme(const GridTheme& theme) {
+    grid_->setTheme(theme);
+    editor_->setTheme(theme);
 }
 
 void GridWidget::resizeGrid() {
@@ -127,110 +149,11 @@ void GridWidget::wheelEvent(QWheelEvent* event) {
 }
 
 void GridWidget::keyPressEvent(QKeyEvent* event) {
-    const auto mods = event->modifiers();
-    const bool extend = mods & Qt::ShiftModifier;
-    if (mods & Qt::ControlModifier) {
-        QWidget::keyPressEvent(event);
+    if (handleKey(event)) {
+        event->accept();
         return;
     }
-    switch (event->key()) {
-        case Qt::Key_Up:
-            grid_->moveBy(-1, 0, extend);
-            break;
-        case Qt::Key_Down:
-            grid_->moveBy(1, 0, extend);
-            break;
-        case Qt::Key_Left:
-            grid_->moveBy(0, -1, extend);
-            break;
-        case Qt::Key_Right:
-            grid_->moveBy(0, 1, extend);
-            break;
-        case Qt::Key_PageDown:
-            grid_->page(1, extend, mods & Qt::AltModifier);
-            break;
-        case Qt::Key_PageUp:
-            grid_->page(-1, extend, mods & Qt::AltModifier);
-            break;
-        default:
-            QWidget::keyPressEvent(event);
-            return;
-    }
-    event->accept();
-}
-
-void GridWidget::mousePressEvent(QMouseEvent* event) {
-    setFocus(Qt::MouseFocusReason);
-    if (event->button() == Qt::RightButton) return contextPress(event);
-    if (event->button() != Qt::LeftButton) return;
-    const QPointF pos = event->position();
-    if (vbar_.press(verticalBar(), pos) || (ownHorizontalBar_ && hbar_.press(horizontalBar(), pos)))
-        return;
-    Grid& g = *grid_;
-    if (!g.sheet() || pos.x() < g.hw() || pos.y() < g.hh() || pos.x() >= g.W() || pos.y() >= g.H())
-        return;
-    if (const auto col = g.filterButtonAt(pos); col && services_) {
-        const QRectF cell = g.cellRect(g.sheet()->filter->rect.r1, *col);
-        services_->filterButton(
-            *col, QRect(mapTo(window(), cell.topLeft().toPoint()), cell.size().toSize()));
-        return;
-    }
-    const int32_t r = g.rowAt(pos.y()), c = g.colAt(pos.x());
-    if (event->modifiers() & Qt::ShiftModifier) {
-        g.select(g.anchor().r, g.anchor().c, r, c, true);
-    } else {
-        g.select(r, c);
-    }
-}
-
-void GridWidget::contextPress(QMouseEvent* event) {
-    Grid& g = *grid_;
-    const QPointF pos = event->position();
-    if (!g.sheet() || pos.x() >= g.W() || pos.y() >= g.H()) return;
-    const bool inCols = pos.y() < g.hh(), inRows = pos.x() < g.hw();
-    if (inCols && inRows) return;  // the corner has no menu
-    const auto covered = [&](auto&& test) {
-        const auto& ranges = g.selectionRects();
-        return std::any_of(ranges.begin(), ranges.end(), test);
-    };
-    ContextKind kind = ContextKind::Cell;
-    if (inCols) {
-        const int32_t c = g.colAt(pos.x());
-        kind = ContextKind::Col;
-        if (!covered([&](const Rect& r) {
-                return r.r1 == 0 && r.r2 == MaxRows - 1 && c >= r.c1 && c <= r.c2;
-            }))
-            g.selectCols(c, c);
-    } else if (inRows) {
-        const int32_t r = g.rowAt(pos.y());
-        kind = ContextKind::Row;
-        if (!covered([&](const Rect& x) {
-                return x.c1 == 0 && x.c2 == MaxCols - 1 && r >= x.r1 && r <= x.r2;
-            }))
-            g.selectRows(r, r);
-    } else {
-        const int32_t r = g.rowAt(pos.y()), c = g.colAt(pos.x());
-        if (!covered(
-                [&](const Rect& x) { return r >= x.r1 && r <= x.r2 && c >= x.c1 && c <= x.c2; }))
-            g.select(r, c);
-    }
-    if (services_) services_->contextMenu(mapTo(window(), pos.toPoint()), kind);
-}
-
-void GridWidget::mouseMoveEvent(QMouseEvent* event) {
-    const QPointF pos = event->position();
-    if (vbar_.drag(pos) || hbar_.drag(pos)) return;
-    const bool changed =
-        vbar_.hover(verticalBar(), pos) | (ownHorizontalBar_ && hbar_.hover(horizontalBar(), pos));
-    if (changed) update();
-}
-
-void GridWidget::mouseReleaseEvent(QMouseEvent*) {
-    if (vbar_.release() | hbar_.release()) update();
-}
-
-void GridWidget::leaveEvent(QEvent*) {
-    if (vbar_.leave() | hbar_.leave()) update();
+    QWidget::keyPressEvent(event);
 }
 
 }  // namespace cellora

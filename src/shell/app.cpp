@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QKeyEvent>
+#include <QPlainTextEdit>
 #include <QTimer>
 #include <exception>
 #include <new>
@@ -9,11 +10,14 @@
 #include "core/workbook.h"
 #include "format/input.h"
 #include "formula/parser.h"
+#include "formula/rewrite.h"
+#include "grid/cell_editor.h"
 #include "grid/grid.h"
 #include "grid/grid_widget.h"
 #include "host/host.h"
 #include "io/file_formats.h"
 #include "shell/chrome_button.h"
+#include "shell/clipboard.h"
 #include "shell/commands.h"
 #include "shell/find_dialog.h"
 #include "shell/formula_bar.h"
@@ -39,6 +43,10 @@ namespace {
 constexpr int64_t DeferStatsAbove = 100000;
 constexpr int DeferStatsMs = 200;
 
+const QString FormulaProblem = QStringLiteral(
+    "There's a problem with this formula.\n\nTry clicking the Insert Function button to get help "
+    "with function names and arguments.");
+
 // The text after the last "/" or "\", as messages name a file.
 QString baseName(const QString& path) {
     const qsizetype cut = std::max(path.lastIndexOf(u'/'), path.lastIndexOf(u'\\'));
@@ -53,6 +61,10 @@ App::App(const Host& host)
     window_ = new MainWindow;
     buildChrome();
     bindWorkbook(0);
+    fitRowHeight = [this](Sheet& target, int32_t row) {
+        if (&target == grid().sheet()) grid().autofitRows({row}, false);
+    };
+    grid().clipboardRect = [this] { return clipboardRect(); };
     statsTimer_ = new QTimer(this);
     statsTimer_->setSingleShot(true);
     statsTimer_->setInterval(DeferStatsMs);
@@ -94,7 +106,9 @@ CellAddress App::activeCell() const noexcept {
 
 void App::run(const QString& id, const QVariant& arg) {
     const Command* command = findCommand(id);
-    if (!command || !command->body) return;
+    if (!command) return;
+    if ((command->flags & EditorAware) && editorClipboard(id)) return;
+    if (!command->body) return;
     guarded([&] {
         if ((command->flags & CommitsEdit) && !commitOpenEdit()) return;
         command->body(*this, arg);
@@ -117,15 +131,32 @@ void App::guarded(const std::function<void()>& action) {
 }
 
 bool App::commitOpenEdit() {
-    FormulaEdit& edit = formulaBar_->edit();
-    if (!edit.hasFocus() || !formulaEditing_) return true;
-    const CellAddress at = activeCell();
-    if (const auto problem = commitCell(at.r, at.c, edit.text())) {
-        message(*problem);
+    if (!formulaEditing()) return true;
+    return gridWidget().commitEdit(MoveDir::None);
+}
+
+bool App::editorClipboard(const QString& id) {
+    if (!formulaEditing()) return false;
+    CellEditor& ed = editor();
+    QPlainTextEdit* field = ed.typingInBar() ? ed.bar() : &ed.cellField();
+    if (id == QStringLiteral("cut")) {
+        field->cut();
+    } else if (id == QStringLiteral("copy")) {
+        field->copy();
+    } else if (id == QStringLiteral("paste")) {
+        field->paste();
+    } else {
         return false;
     }
-    endFormulaEdit();
     return true;
+}
+
+bool App::formulaEditing() const noexcept {
+    return grid_->editing();
+}
+
+CellEditor& App::editor() const noexcept {
+    return grid_->editor();
 }
 
 // ---- Refresh -------------------------------------------------------------------------------
@@ -142,7 +173,7 @@ void App::scheduleRefresh() {
 void App::refreshAll() {
     ++refreshCount_;
     refreshNameBox();
-    if (!formulaEditing_) refreshFormulaBar();
+    if (!formulaEditing()) refreshFormulaBar();
     refreshStats();
     if (ribbonRefresh) ribbonRefresh();
     updateQat();
@@ -226,6 +257,7 @@ void App::bindWorkbook(int active) {
 }
 
 void App::onWorkbookChange() {
+    cancelCutOnChange(*this);
     doc.dirty = true;
     ++changeCount;
     updateTitle();
@@ -235,7 +267,6 @@ void App::onWorkbookChange() {
 }
 
 void App::loadWorkbook(std::unique_ptr<Workbook> wb, int active, const DocRecord& record) {
-    endFormulaEdit();
     auto cf = std::make_unique<CfEngine>(*wb);
     // The grid lets go of the old workbook before it is destroyed.
     gridWidget().setWorkbook(nullptr, nullptr);
@@ -278,7 +309,7 @@ bool App::openPath(const QString& path) {
 
 void App::setActiveSheet(Sheet& target) {
     if (&target == grid().sheet()) return;
-    endFormulaEdit();
+    gridWidget().cancelEdit();
     grid().setSheet(&target);
     renderTabsIfChanged();
     refreshAll();
@@ -317,10 +348,60 @@ bool App::tooLarge(const std::vector<Rect>& ranges, int64_t limit, const QString
     return true;
 }
 
+// ---- Editing commands ----------------------------------------------------------------------
+
+void App::fillSelectionWithEdit() {
+    if (!formulaEditing()) return;
+    const QString text = editor().text();
+    const std::vector<Rect> ranges = grid().selectionRects();
+    // Both checks come before the edit closes, so a refusal keeps the typed text.
+    if (tooLarge(ranges, 500000, QStringLiteral("Filling a selection"))) return;
+    const bool formula = text.startsWith(u'=');
+    if (formula) {
+        try {
+            validateFormula(text.mid(1).toStdU16String());
+        } catch (const FormulaInputError&) {
+            message(FormulaProblem);
+            return;
+        }
+    }
+    const CellAddress origin = activeCell();
+    gridWidget().cancelEdit();
+    Sheet& target = sheet();
+    const std::u16string typed = text.toStdU16String();
+    const std::u16string body = formula ? typed.substr(1) : std::u16string();
+    wb_->transact(u"Fill", [&] {
+        for (const Rect& range : ranges) {
+            for (int32_t r = range.r1; r <= range.r2; ++r) {
+                for (int32_t c = range.c1; c <= range.c2; ++c) {
+                    std::u16string input = typed;
+                    if (formula) {
+                        input.assign(1, u'=');
+                        input.append(relocateFormula(body, r - origin.r, c - origin.c));
+                    }
+                    setCellFromInput(*wb_, target, r, c, input);
+                }
+            }
+        }
+    });
+}
+
+void App::insertFunctionByName(const QString& name) {
+    if (!formulaEditing()) gridWidget().beginEdit(EditMode::Edit, QString());
+    if (!formulaEditing()) return;
+    CellEditor& ed = editor();
+    const QString call = name + u'(';
+    if (!ed.text().startsWith(u'=')) {
+        ed.setText(u'=' + call, call.size() + 1);
+        return;
+    }
+    const qsizetype at = ed.caret();
+    ed.replaceRange(at, at, call);
+}
+
 // ---- GridServices --------------------------------------------------------------------------
 
 void App::selectionChanged() {
-    if (formulaEditing_) endFormulaEdit();
     scheduleRefresh();
 }
 
@@ -334,9 +415,7 @@ std::optional<QString> App::commitCell(int32_t r, int32_t c, const QString& text
         wb_->transact(u"Typing",
                       [&] { setCellFromInput(*wb_, target, r, c, text.toStdU16String()); });
     } catch (const FormulaInputError&) {
-        return QStringLiteral(
-            "There's a problem with this formula.\n\nTry clicking the Insert Function button to "
-            "get help with function names and arguments.");
+        return FormulaProblem;
     }
     const CellRecord* cell = target.get(r, c);
     if (cell && wb_->styleOf(cell->s).wrap && target.rows.sizes().count(r) == 0) {
@@ -345,7 +424,9 @@ std::optional<QString> App::commitCell(int32_t r, int32_t c, const QString& text
     return std::nullopt;
 }
 
-void App::moveDone(const Rect&, int32_t, int32_t, bool) {}
+void App::moveDone(const Rect& src, int32_t r, int32_t c, bool copy) {
+    guarded([&] { dropBlock(*this, src, r, c, copy); });
+}
 
 QStringList App::definedNames() const {
     QStringList names;
@@ -363,9 +444,24 @@ bool App::painterActive() const {
 }
 
 void App::editStateChanged() {
-    formulaBar_->setEditing(formulaEditing_);
-    statusBar_->setMode(formulaEditing_ ? QStringLiteral("Edit") : QStringLiteral("Ready"));
-    if (!formulaEditing_) refreshFormulaBar();
+    const bool on = formulaEditing();
+    formulaBar_->setEditing(on);
+    QString mode = QStringLiteral("Ready");
+    if (on) {
+        switch (editor().mode()) {
+            case EditMode::Enter:
+                mode = QStringLiteral("Enter");
+                break;
+            case EditMode::Edit:
+                mode = QStringLiteral("Edit");
+                break;
+            case EditMode::Point:
+                mode = QStringLiteral("Point");
+                break;
+        }
+    }
+    statusBar_->setMode(mode);
+    if (!on) refreshFormulaBar();
 }
 
 QFont App::editorFont(int32_t r, int32_t c) const {
@@ -406,13 +502,28 @@ void App::clearSelection() {
 bool App::onKeyDown(QKeyEvent* event) {
     if (modalOpen(window_) || menusOpen(window_)) return false;
     QWidget* focus = QApplication::focusWidget();
-    // Keys typed into a text field (the name box, the search box, the formula text, a tab's
-    // name, a field of a modeless dialog) are that field's.
-    if (isTextField(focus)) return false;
-
     const int key = event->key();
     const Qt::KeyboardModifiers mods = event->modifiers() & ~Qt::KeypadModifier;
     const bool ctrl = mods & (Qt::ControlModifier | Qt::MetaModifier);
+    // An open edit takes the keys typed into its fields; elsewhere they are left alone.
+    if (formulaEditing()) {
+        const bool inField = focus && (focus == &editor().cellField() || focus == editor().bar());
+        if (!inField) return false;
+        const bool enter = key == Qt::Key_Return || key == Qt::Key_Enter;
+        if (enter && ctrl && !(mods & Qt::AltModifier)) {
+            fillSelectionWithEdit();
+            return true;
+        }
+        if (key == Qt::Key_U && ctrl && (mods & Qt::ShiftModifier)) {
+            formulaBar_->toggleExpanded();
+            return true;
+        }
+        return gridWidget().handleKey(event);
+    }
+    // Keys typed into a text field (the name box, the search box, a tab's name, a field of a
+    // modeless dialog) are that field's.
+    if (isTextField(focus)) return false;
+
     if (key == Qt::Key_Escape && mods == Qt::NoModifier) {
         if (clip) {
             clip.reset();
@@ -442,11 +553,7 @@ bool App::onKeyDown(QKeyEvent* event) {
         return true;
     }
     // Everything else is the grid's, wherever the focus is.
-    if (focus != &gridWidget()) {
-        QApplication::sendEvent(&gridWidget(), event);
-        return event->isAccepted();
-    }
-    return false;
+    return gridWidget().handleKey(event);
 }
 
 bool App::confirmClose() {

@@ -33,6 +33,7 @@ class Sheet;
 class CfEngine;
 class Grid;
 class GridWidget;
+class CellEditor;
 class MainWindow;
 class TitleBar;
 class FormulaBar;
@@ -40,6 +41,7 @@ class SheetBar;
 class StatusBar;
 struct StyleRecord;
 struct UndoInfo;
+struct ClipBlock;
 
 // The open document: where it lives, what it is called, whether it has unsaved changes.
 struct DocRecord {
@@ -65,6 +67,9 @@ struct ClipRecord {
     int32_t sheetId = 0;
     Rect rect;
     bool cut = false;
+    std::shared_ptr<const ClipBlock> block;
+    // The block's text as a paste compares it: line ends as LF, no final one.
+    QString text;
 };
 
 // The armed format painter: the style it carries, and whether it stays armed after one use.
@@ -122,9 +127,14 @@ class App : public QObject, public GridServices {
     // Runs a user action with the dispatcher's failure handling: what escapes it is shown as
     // "Sorry, that command could not be completed." and goes no further.
     void guarded(const std::function<void()>& action);
-    // Commits an open cell edit before a command that writes cells; false when the edit could
-    // not be committed (the editor stays open with its message) and the command must not run.
+    // Commits an open cell edit in place before a command that writes cells; false when the
+    // edit could not be committed (the editor stays open with its message) and the command must
+    // not run.
     bool commitOpenEdit();
+    // While a cell is being edited, cut, copy and paste act on the edited text: true when `id`
+    // is one of them and was done there. `run` asks it before any editor-aware command, so the
+    // clipboard's own commands meet only the cells.
+    bool editorClipboard(const QString& id);
 
     // ---- Refresh -----------------------------------------------------------------------------
     // Queues one refreshAll after the current event; further calls before it runs do nothing.
@@ -142,12 +152,16 @@ class App : public QObject, public GridServices {
     // wrapped row's height after typing (autofit).
     std::function<void()> ribbonRefresh;
     std::function<void(Sheet&, int32_t row)> fitRowHeight;
-    // Opens the cell editor on the active cell in enter mode holding `text`, the caret at its end
-    // (AutoSum with nothing to add up).
-    std::function<void(const QString& text)> openEditorWith;
 
     // ---- Operations for the other parts of the shell -----------------------------------------
     const StyleRecord& activeStyle() const;
+    // Ctrl+Enter during an edit: the text into every selected cell, formulas shifted from the
+    // active cell, in one step "Fill". The size guard and the formula are checked first; when
+    // either refuses, the edit stays open with its message.
+    void fillSelectionWithEdit();
+    // A function's (or a name's) "NAME(" into the edited formula at the caret; an edit is opened
+    // on the active cell when none is, and a text that is not a formula becomes "=NAME(".
+    void insertFunctionByName(const QString& name);
     // The size guard: true, after telling the user, when the ranges hold more than `limit` cells
     // together.
     bool tooLarge(const std::vector<Rect>& ranges, int64_t limit, const QString& what);
@@ -186,8 +200,9 @@ class App : public QObject, public GridServices {
     bool onKeyDown(QKeyEvent* event);
     // The window asks to close: true when it may.
     bool confirmClose();
-    // Whether the formula text box holds an edit of the active cell.
-    bool formulaEditing() const noexcept { return formulaEditing_; }
+    // Whether a cell edit is open, in the cell or in the formula bar.
+    bool formulaEditing() const noexcept;
+    CellEditor& editor() const noexcept;
 
   protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -206,8 +221,6 @@ class App : public QObject, public GridServices {
     void showNameMenu();
     void showTabMenu(QPoint globalPos);
     void goToText(const QString& text);
-    void beginFormulaEdit();
-    void endFormulaEdit();
     static bool isTextField(const QWidget* widget);
 
     const Host& host_;
@@ -220,7 +233,6 @@ class App : public QObject, public GridServices {
     StatusBar* statusBar_ = nullptr;
     GridWidget* grid_ = nullptr;
     QWidget* ribbonSlot_ = nullptr;
-    bool formulaEditing_ = false;
 
     bool refreshQueued_ = false;
     int refreshCount_ = 0;

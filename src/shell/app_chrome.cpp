@@ -12,6 +12,7 @@
 #include <QWindow>
 
 #include "core/workbook.h"
+#include "grid/cell_editor.h"
 #include "grid/grid.h"
 #include "grid/grid_widget.h"
 #include "shell/app.h"
@@ -116,22 +117,16 @@ void App::wireFormulaBar() {
     connect(formulaBar_, &FormulaBar::fxClicked, this,
             [this] { run(QStringLiteral("insertFunction")); });
 
+    // The formula text box is the editor's second field: the user's click or focus there
+    // opens an edit of the active cell, typed in the bar.
     FormulaEdit& edit = formulaBar_->edit();
-    connect(&edit, &FormulaEdit::activated, this, &App::beginFormulaEdit);
-    connect(&edit, &FormulaEdit::commitRequested, this, [this] {
-        if (commitOpenEdit()) gridWidget().setFocus(Qt::OtherFocusReason);
+    gridWidget().editor().attachBar(&edit);
+    connect(&edit, &FormulaEdit::activated, this, [this] {
+        if (!formulaEditing()) gridWidget().beginEdit(EditMode::Edit, std::nullopt, true);
     });
-    connect(&edit, &FormulaEdit::cancelRequested, this, [this] {
-        endFormulaEdit();
-        gridWidget().setFocus(Qt::OtherFocusReason);
-    });
-    connect(formulaBar_, &FormulaBar::enterClicked, this, [this] {
-        if (commitOpenEdit()) gridWidget().setFocus(Qt::OtherFocusReason);
-    });
-    connect(formulaBar_, &FormulaBar::cancelClicked, this, [this] {
-        endFormulaEdit();
-        gridWidget().setFocus(Qt::OtherFocusReason);
-    });
+    connect(formulaBar_, &FormulaBar::enterClicked, this,
+            [this] { gridWidget().commitEdit(MoveDir::None); });
+    connect(formulaBar_, &FormulaBar::cancelClicked, this, [this] { gridWidget().cancelEdit(); });
 }
 
 void App::goToText(const QString& text) {
@@ -153,18 +148,6 @@ void App::showNameMenu() {
         items.push_back(std::move(none));
     }
     showMenuBelow(&formulaBar_->nameBox(), std::move(items));
-}
-
-void App::beginFormulaEdit() {
-    if (formulaEditing_) return;
-    formulaEditing_ = true;
-    editStateChanged();
-}
-
-void App::endFormulaEdit() {
-    if (!formulaEditing_) return;
-    formulaEditing_ = false;
-    editStateChanged();
 }
 
 // ---- Sheet bar -----------------------------------------------------------------------------

@@ -7,7 +7,9 @@
 #include "core/dates.h"
 #include "core/workbook.h"
 #include "format/input.h"
+#include "grid/cell_editor.h"
 #include "grid/grid.h"
+#include "grid/grid_widget.h"
 #include "shell/app.h"
 #include "shell/format_commands.h"
 #include "tools/conditional_format.h"
@@ -225,6 +227,11 @@ QString a1(int32_t r, int32_t c) {
 void autosumCommand(App& app, const QVariant& arg) {
     QString fn = arg.toString().trimmed().toUpper();
     if (fn.isEmpty()) fn = QStringLiteral("SUM");
+    // With an edit open the function goes into the edited formula.
+    if (app.formulaEditing()) {
+        app.insertFunctionByName(fn);
+        return;
+    }
     Workbook& wb = app.wb();
     Sheet& sheet = app.sheet();
     const Rect range = app.selRect();
@@ -255,8 +262,8 @@ void autosumCommand(App& app, const QVariant& arg) {
         int32_t left = at.c - 1;
         while (left > 0 && holdsNumber(sheet, at.r, left - 1)) --left;
         wb.transact(u"AutoSum", [&] { store(at.r, at.c, formula(at.r, left, at.r, at.c - 1)); });
-    } else if (app.openEditorWith) {
-        app.openEditorWith(u'=' + fn + u'(');
+    } else {
+        app.gridWidget().beginEdit(EditMode::Enter, u'=' + fn + u'(');
     }
 }
 

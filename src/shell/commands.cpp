@@ -3,11 +3,14 @@
 #include <algorithm>
 
 #include "shell/cell_commands.h"
+#include "shell/clipboard.h"
 #include "shell/data_commands.h"
 #include "shell/dialogs/dialogs.h"
+#include "shell/edit_commands.h"
 #include "shell/find_dialog.h"
 #include "shell/format_commands.h"
 #include "shell/sheet_commands.h"
+#include "shell/shift_cells.h"
 #include "shell/structure_commands.h"
 #include "shell/view_commands.h"
 
@@ -35,9 +38,9 @@ constexpr Command Table[] = {
     // History and clipboard
     {"undo",           E, undoCommand},
     {"redo",           E, redoCommand},
-    {"cut",            E, nullptr},
-    {"copy",           E, nullptr},
-    {"paste",          E, nullptr},
+    {"cut",            E, cutCommand},
+    {"copy",           E, copyCommand},
+    {"paste",          E, pasteCommand},
     {"pasteSpecial",   C, pasteSpecialCommand},
     {"painter",        C, painterCommand},
     // Cells
@@ -87,11 +90,11 @@ constexpr Command Table[] = {
     {"insertCols",     C, insertColsCommand},
     {"deleteRows",     C, deleteRowsCommand},
     {"deleteCols",     C, deleteColsCommand},
-    {"shiftCells",     C, nullptr},
+    {"shiftCells",     C, shiftCellsCommand},
     {"rowHeight",      C, rowHeightCommand},
     {"colWidth",       C, colWidthCommand},
-    {"autofitRows",    C, nullptr},
-    {"autofitCols",    C, nullptr},
+    {"autofitRows",    C, autofitRowsCommand},
+    {"autofitCols",    C, autofitColsCommand},
     {"hideRows",       C, hideRowsCommand},
     {"hideCols",       C, hideColsCommand},
     {"unhideRows",     C, unhideRowsCommand},
@@ -112,7 +115,7 @@ constexpr Command Table[] = {
     // Formulas
     {"autosum",        E, autosumCommand},
     {"insertFunction", E, insertFunctionCommand},
-    {"insertFn",       E, nullptr},
+    {"insertFn",       E, insertFnCommand},
     {"nameManager",    C, nameManagerCommand},
     {"defineName",     C, defineNameCommand},
     {"showFormulas",   V, showFormulasCommand},

@@ -1,5 +1,6 @@
 #include "shell/formula_bar.h"
 
+#include <QFontMetricsF>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QPainter>
@@ -54,7 +55,15 @@ FormulaEdit::FormulaEdit(QWidget* parent) : QPlainTextEdit(parent) {
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     setFrameShape(QFrame::NoFrame);
-    document()->setDocumentMargin(2);
+    // 13-pixel Calibri (or its look-alike) with a pixel above and below, four at the sides.
+    QFont font;
+    font.setFamilies({QStringLiteral("Calibri"), QStringLiteral("Carlito"),
+                      QStringLiteral("Segoe UI"), QStringLiteral("Arial")});
+    font.setPixelSize(13);
+    setFont(font);
+    document()->setDocumentMargin(1);
+    setContentsMargins(3, 1, 3, 0);
+    setTabStopDistance(4 * QFontMetricsF(font).horizontalAdvance(u' '));
 }
 
 void FormulaEdit::setText(const QString& text) {
@@ -65,19 +74,6 @@ void FormulaEdit::setText(const QString& text) {
 void FormulaEdit::focusInEvent(QFocusEvent* event) {
     QPlainTextEdit::focusInEvent(event);
     emit activated();
-}
-
-void FormulaEdit::keyPressEvent(QKeyEvent* event) {
-    const bool alt = event->modifiers() & Qt::AltModifier;
-    if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) && !alt) {
-        emit commitRequested();
-        return;
-    }
-    if (event->key() == Qt::Key_Escape) {
-        emit cancelRequested();
-        return;
-    }
-    QPlainTextEdit::keyPressEvent(event);
 }
 
 void FormulaEdit::mousePressEvent(QMouseEvent* event) {
@@ -126,6 +122,9 @@ FormulaBar::FormulaBar(QWidget* parent)
 }
 
 void FormulaBar::setEditing(bool editing) {
+    // Told after every keystroke of an edit: only a change of state touches the layout.
+    if (editingShown_ && *editingShown_ == editing) return;
+    editingShown_ = editing;
     // The buttons keep their place while hidden, so the text box does not jump.
     cancel_->setEnabled(editing);
     enter_->setEnabled(editing);

@@ -8,6 +8,7 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QWidget>
+#include <optional>
 
 namespace cellora {
 
@@ -43,15 +44,12 @@ class FormulaEdit : public QPlainTextEdit {
     void setText(const QString& text);
 
   signals:
-    // The user put the caret in the box (focus or a press): editing starts there.
+    // The user put the caret in the box (focus or a press): editing starts there. Keys typed
+    // in the box reach the controller first, which hands them to the cell editor.
     void activated();
-    // Enter and Escape while typing in the box.
-    void commitRequested();
-    void cancelRequested();
 
   protected:
     void focusInEvent(QFocusEvent* event) override;
-    void keyPressEvent(QKeyEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
 };
 
@@ -96,6 +94,7 @@ class FormulaBar : public QWidget {
     FormulaEdit* edit_;
     ChromeButton* expand_;
     bool expanded_ = false;
+    std::optional<bool> editingShown_;
 };
 
 }  // namespace cellora

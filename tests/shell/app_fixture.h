@@ -63,6 +63,10 @@ struct AppFixture {
     void key(Qt::Key k, Qt::KeyboardModifiers mods = Qt::NoModifier) {
         QTest::keyClick(window(), k, mods);
     }
+    // Types text key by key through the window, as the keyboard would.
+    void typeKeys(const QString& text) {
+        for (QChar ch : text) QTest::keyClick(window(), ch.toLatin1());
+    }
     // Lets queued work (the coalesced refresh) run.
     static void settle() { QApplication::processEvents(); }
 

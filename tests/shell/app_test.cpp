@@ -183,20 +183,22 @@ TEST(App, TheFormulaBarEditsTheActiveCell) {
     EXPECT_TRUE(f.app.formulaEditing());
     EXPECT_TRUE(f.app.formulaBar().cancelButton().isVisible());
     EXPECT_EQ(f.app.statusBar().mode(), "Edit");
-    QTest::keyClicks(&edit, "=6*7");
-    QTest::keyClick(&edit, Qt::Key_Return);
+    f.typeKeys("=6*7");
+    f.key(Qt::Key_Return);
     EXPECT_EQ(f.wb().getValue(f.sheet(), 2, 2).asNumber(), 42);
     EXPECT_FALSE(f.app.formulaEditing());
     EXPECT_EQ(f.app.statusBar().mode(), "Ready");
 
     // A formula that does not read keeps the text where it was typed.
+    f.grid().select(2, 2);
+    f.settle();
     QTest::mouseClick(edit.viewport(), Qt::LeftButton);
     edit.setText("=SUM(");
-    QTest::keyClick(&edit, Qt::Key_Return);
+    f.key(Qt::Key_Return);
     EXPECT_TRUE(f.app.formulaEditing());
     EXPECT_EQ(edit.text(), "=SUM(");
     EXPECT_TRUE(f.messages().last().startsWith("There's a problem with this formula."));
-    QTest::keyClick(&edit, Qt::Key_Escape);
+    f.key(Qt::Key_Escape);
     EXPECT_FALSE(f.app.formulaEditing());
     EXPECT_EQ(edit.text(), "=6*7");
 }
@@ -263,7 +265,10 @@ TEST(App, ShortcutsRunFromTheGridButNotFromTextFields) {
 
 TEST(App, EscapeDropsThePendingCopyBeforeAnythingElse) {
     AppFixture f;
-    f.app.clip = ClipRecord{f.sheet().id, {0, 0, 1, 1}, false};
+    f.type(0, 0, "1");
+    f.grid().selectRect({0, 0, 1, 1});
+    f.app.run("copy");
+    ASSERT_TRUE(f.app.clip);
     f.app.painter = PainterState{};
     f.key(Qt::Key_Escape);
     EXPECT_FALSE(f.app.clip);

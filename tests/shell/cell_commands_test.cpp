@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include "format/number_format.h"
+#include "grid/cell_editor.h"
+#include "grid/grid_widget.h"
 #include "shell/format_commands.h"
 #include "tests/shell/app_fixture.h"
 
@@ -231,11 +233,14 @@ TEST(CellCommands, AutoSumFindsWhatToAddUp) {
     f.app.run("autosum");
     EXPECT_EQ(textAt(f, 0, 3), "=SUM(A1:C1)");
 
-    QString opened;
-    f.app.openEditorWith = [&](const QString& text) { opened = text; };
+    // Nothing to add up beside the cell: the editor opens with the function to finish.
     f.grid().select(10, 10);
     f.app.run("autosum", "AVERAGE");
-    EXPECT_EQ(opened, "=AVERAGE(");
+    CellEditor& editor = f.app.gridWidget().editor();
+    ASSERT_TRUE(editor.active());
+    EXPECT_EQ(editor.text(), "=AVERAGE(");
+    EXPECT_EQ(editor.caret(), 9);
+    EXPECT_EQ(editor.mode(), EditMode::Enter);
 }
 
 TEST(CellCommands, HideAndUnhide) {

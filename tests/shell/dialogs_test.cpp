@@ -172,7 +172,11 @@ TEST(Dialogs, SortDialogGuessesHeadersAndSortsByLevels) {
     headers->setChecked(false);
     EXPECT_EQ(f.field<QComboBox>("column0")->currentText(), "Column A");
     headers->setChecked(true);
+    const int before = f.dialog()->height();
     f.field<QAbstractButton>("addLevel")->click();
+    f.settle();  // the layout request
+    f.settle();  // the new place
+    EXPECT_GT(f.dialog()->height(), before);  // the dialog grows with its rows
     f.field<QComboBox>("column1")->setCurrentIndex(1);  // Item
     f.field<QComboBox>("order1")->setCurrentIndex(1);   // descending
     f.press("OK");

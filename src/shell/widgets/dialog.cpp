@@ -266,6 +266,7 @@ void Dialog::build(DialogOptions options) {
     content_ = options.content != nullptr ? options.content : new QWidget;
     bodyLayout->addWidget(content_);
     scroll_->setWidget(body_);
+    body_->installEventFilter(this);
     // The dialog paints the panel; the scroll area would fill in the window colour.
     body_->setAutoFillBackground(false);
     column->addWidget(scroll_, 1);
@@ -353,6 +354,17 @@ void Dialog::closeDialog() {
     if (focusBefore_ != nullptr) focusBefore_->setFocus(Qt::OtherFocusReason);
 }
 
+bool Dialog::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == body_ && event->type() == QEvent::LayoutRequest && !placeQueued_ && !closed_) {
+        placeQueued_ = true;
+        QTimer::singleShot(0, this, [this] {
+            placeQueued_ = false;
+            if (!closed_) place();
+        });
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
 void Dialog::place() {
     QWidget* window = this->window();
     const int room = std::max(MinWidth, window->width() - SideRoom);
@@ -420,16 +432,7 @@ void Dialog::shake() {
 
 void Dialog::paintEvent(QPaintEvent*) {
     QPainter p(this);
-    const UiColors& c = uiColors();
-    p.setRenderHint(QPainter::Antialiasing, c.radius > 0);
-    p.setPen(c.border);
-    p.setBrush(c.panel);
-    const QRectF box = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
-    if (c.radius > 0) {
-        p.drawRoundedRect(box, c.radius, c.radius);
-    } else {
-        p.drawRect(box);
-    }
+    paintPanel(p, rect());
 }
 
 Dialog* openDialog(QWidget* window, DialogOptions options) {

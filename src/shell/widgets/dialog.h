@@ -58,6 +58,9 @@ class Dialog : public QWidget {
     explicit Dialog(QWidget* parent);
     friend class DialogHost;
     void paintEvent(QPaintEvent* event) override;
+    // The body asks for a new layout when its content grows or shrinks (a dialog adds a row):
+    // the dialog then takes the size the content wants, within the window.
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
   private:
     void build(DialogOptions options);
@@ -84,6 +87,7 @@ class Dialog : public QWidget {
     int restX_ = 0;
     bool modeless_ = false;
     bool closed_ = false;
+    bool placeQueued_ = false;
     std::function<void()> onClose_;
     QPointer<QWidget> focusBefore_;
 };

@@ -106,16 +106,7 @@ void PopupFrame::openAt(QPoint at, std::optional<int> parentItemLeft) {
 
 void PopupFrame::paintEvent(QPaintEvent*) {
     QPainter p(this);
-    const UiColors& c = uiColors();
-    p.setRenderHint(QPainter::Antialiasing, c.radius > 0);
-    p.setPen(c.border);
-    p.setBrush(c.panel);
-    const QRectF box = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
-    if (c.radius > 0) {
-        p.drawRoundedRect(box, c.radius, c.radius);
-    } else {
-        p.drawRect(box);
-    }
+    paintPanel(p, rect());
 }
 
 // --- MenuLayer -----------------------------------------------------------------------------

@@ -1,6 +1,7 @@
 #include "shell/widgets/ui_colors.h"
 
 #include <QFontDatabase>
+#include <QPainter>
 
 namespace cellora {
 
@@ -59,6 +60,19 @@ QPalette uiPalette() {
     palette.setColor(QPalette::Midlight, c.softBorder);
     palette.setColor(QPalette::Dark, c.border);
     return palette;
+}
+
+void paintPanel(QPainter& p, const QRect& rect) {
+    const UiColors& c = uiColors();
+    p.setRenderHint(QPainter::Antialiasing, c.radius > 0);
+    p.setPen(c.border);
+    p.setBrush(c.panel);
+    const QRectF box = QRectF(rect).adjusted(0.5, 0.5, -0.5, -0.5);
+    if (c.radius > 0) {
+        p.drawRoundedRect(box, c.radius, c.radius);
+    } else {
+        p.drawRect(box);
+    }
 }
 
 }  // namespace cellora

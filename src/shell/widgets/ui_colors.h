@@ -9,6 +9,9 @@
 #include <QPalette>
 #include <QString>
 
+class QPainter;
+class QRect;
+
 namespace cellora {
 
 struct UiColors {
@@ -44,5 +47,7 @@ QFont uiFont(double pixelSize = 0, int weight = QFont::Normal);
 // A palette in the interface colours, for the standard controls (fields, check boxes, lists)
 // that menus, pop-ups and dialogs hold.
 QPalette uiPalette();
+// The frame of menus, pop-ups and dialogs: the panel colour inside a border, rounded by the look.
+void paintPanel(QPainter& painter, const QRect& rect);
 
 }  // namespace cellora
