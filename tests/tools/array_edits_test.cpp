@@ -10,6 +10,8 @@
 #include "tests/tools/tools_harness.h"
 #include "tools/fill.h"
 #include "tools/find.h"
+#include "tools/move_block.h"
+#include "tools/shift_cells.h"
 #include "tools/sort.h"
 
 namespace cellora::toolstest {
@@ -90,6 +92,18 @@ TEST(ArrayEdits, PartialWritesAreRefusedAndPutBack) {
          }},
         {"an array over part of it",
          [](ArrayBook& b) { b.wb.setArrayFormula(b.s, rect(u"C5:C6"), u"1"); }},
+        {"moving part of it",
+         [](ArrayBook& b) { moveBlock(b.wb, b.s, rect(u"C2:C3"), b.s, 1, 6); }},
+        {"moving cells onto part of it",
+         [](ArrayBook& b) { moveBlock(b.wb, b.s, rect(u"A1:A2"), b.s, 3, 2); }},
+        {"shifting cells through it",
+         [](ArrayBook& b) { shiftCells(b.wb, b.s, rect(u"B3:C3"), ShiftDirection::Down); }},
+        {"deleting part of it",
+         [](ArrayBook& b) { shiftCells(b.wb, b.s, rect(u"C5"), ShiftDirection::Up); }},
+        {"pushing part of it off the sheet",
+         [](ArrayBook& b) {
+             shiftCells(b.wb, b.s, Rect{0, 2, 1048572, 2}, ShiftDirection::Down);
+         }},
     };
     for (const auto& c : cases) {
         ArrayBook b;
@@ -162,6 +176,65 @@ TEST(ArrayEdits, WholeRectangleWritesAndRestylingGoThrough) {
         EXPECT_EQ(b.state(), before) << c.what;
         EXPECT_EQ(b.shown(u"C1", 5), (std::vector<std::string>{"10", "20", "30", "20", "40"}))
             << c.what;
+    }
+}
+
+TEST(ArrayEdits, MovedOrShiftedWholeItStaysOneArray) {
+    const struct {
+        const char* what;
+        std::function<void(ArrayBook&)> op;
+        const char16_t* rect;  // where the array lands
+        const char16_t* formula;
+        const char16_t* total;  // E1's formula, wherever it is, and the cell holding it
+        const char16_t* totalAt;
+    } cases[] = {
+        {"moved down one row",
+         [](ArrayBook& b) { moveBlock(b.wb, b.s, rect(u"C1:C5"), b.s, 1, 2); }, u"C2:C6",
+         u"LEN(A1:A5)*10", u"SUM(C2:C6)", u"E1"},
+        {"moved with its words",
+         [](ArrayBook& b) { moveBlock(b.wb, b.s, rect(u"A1:C5"), b.s, 2, 1); }, u"D3:D7",
+         u"LEN(B3:B7)*10", u"SUM(D3:D7)", u"E1"},
+        {"moved to another sheet",
+         [](ArrayBook& b) {
+             Sheet& other = b.wb.addSheet(u"Other");
+             moveBlock(b.wb, b.s, rect(u"C1:C5"), other, 0, 0);
+         },
+         u"Other!A1:A5", u"LEN(Sheet1!A1:A5)*10", u"SUM(Other!A1:A5)", u"E1"},
+        {"cells inserted above it",
+         [](ArrayBook& b) { shiftCells(b.wb, b.s, rect(u"C1:C2"), ShiftDirection::Down); },
+         u"C3:C7", u"LEN(A1:A5)*10", u"SUM(C1:C5)", u"E1"},
+        {"cells inserted before it",
+         [](ArrayBook& b) { shiftCells(b.wb, b.s, rect(u"B1:B5"), ShiftDirection::Right); },
+         u"D1:D5", u"LEN(A1:A5)*10", u"SUM(C1:C5)", u"F1"},
+        {"cells deleted before it",
+         [](ArrayBook& b) { shiftCells(b.wb, b.s, rect(u"B1:B5"), ShiftDirection::Left); },
+         u"B1:B5", u"LEN(A1:A5)*10", u"SUM(C1:C5)", u"D1"},
+    };
+    for (const auto& c : cases) {
+        ArrayBook b;
+        const auto before = b.state();
+        c.op(b);
+        std::u16string_view where = c.rect;
+        const Sheet* sheet = &b.s;
+        if (auto bang = where.find(u'!'); bang != std::u16string_view::npos) {
+            sheet = b.wb.sheetByName(where.substr(0, bang));
+            where.remove_prefix(bang + 1);
+        }
+        const Rect landed = rect(where);
+        std::vector<std::string> values;
+        for (int32_t r = landed.r1; r <= landed.r2; ++r) {
+            const Formula* f = b.wb.arrayAt(*sheet, r, landed.c1);
+            ASSERT_NE(f, nullptr) << c.what;
+            EXPECT_EQ(*f->arrayRect(), landed) << c.what;
+            EXPECT_EQ(f->text(), std::u16string_view(c.formula)) << c.what;
+            EXPECT_EQ(f, b.wb.arrayAt(*sheet, landed.r1, landed.c1)) << c.what;
+            values.push_back(show(sheet->get(r, landed.c1)->v));
+        }
+        EXPECT_EQ(values, (std::vector<std::string>{"10", "20", "30", "20", "40"})) << c.what;
+        EXPECT_EQ(b.formulaAt(c.totalAt), "=" + toUtf8(c.total)) << c.what;
+        ASSERT_TRUE(b.wb.canUndo()) << c.what;
+        b.wb.undo();
+        EXPECT_EQ(b.state(), before) << c.what;
     }
 }
 
