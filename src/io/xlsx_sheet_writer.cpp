@@ -3,7 +3,8 @@
 //
 // Quirks kept for other programs: notes need the VML drawing to show at all; a formula's cached
 // value is written so that programs that do not recalculate on load still show it; rows hidden
-// by a filter are written as hidden rows, the filter's criteria are not.
+// by a filter are written as hidden rows, the filter's criteria are not; an array formula is
+// written in its top-left cell (t="array" with its ref), its other cells with their values only.
 
 #include <algorithm>
 #include <charconv>
