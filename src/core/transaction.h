@@ -3,8 +3,8 @@
 
 #include <optional>
 #include <string>
+#include <set>
 #include <unordered_map>
-#include <unordered_set>
 #include <vector>
 
 #include "core/address.h"
@@ -28,7 +28,8 @@ struct Transaction {
     // Array formulas that lost or gained cells here, with their sheet's id: at the commit each
     // must hold all of its rectangle or none of it.
     std::vector<std::pair<int32_t, FormulaRef>> arrays;
-    std::unordered_set<const Formula*> arraysNoted;
+    // A duplicated sheet shares its arrays' formulas with its source: noted per sheet.
+    std::set<std::pair<int32_t, const Formula*>> arraysNoted;
     // Array formulas given a new text cell by cell: the old formula and the new one that every
     // rewritten cell of it shares.
     std::vector<std::pair<FormulaRef, FormulaRef>> arrayTexts;

@@ -372,8 +372,9 @@ void Workbook::noteArrayWrite(const Sheet& sheet, const Formula* was, const Form
         return;
     }
     for (const Formula* f : {was, now}) {
-        if (f && tx_->arraysNoted.insert(f).second)
+        if (f && tx_->arraysNoted.emplace(sheet.id, f).second) {
             tx_->arrays.emplace_back(sheet.id, FormulaRef(f));
+        }
     }
 }
 

@@ -182,6 +182,40 @@ TEST(ArrayFormula, StructuralEditsMoveItWhole) {
     }
 }
 
+TEST(ArrayFormula, SheetRenamesAndCopiesKeepItOneArray) {
+    Workbook wb;
+    fill(wb, Words);
+    Sheet& data = *wb.sheets()[0];
+    Sheet& other = wb.addSheet(u"Other");
+    wb.setArrayFormula(other, rectOf(u"B1:B5"), u"LEN(Sheet1!A1:A5)*10");
+    renameSheet(wb, data, u"Words");
+    for (int32_t r = 0; r < 5; ++r) {
+        ASSERT_NE(wb.arrayAt(other, r, 1), nullptr);
+        EXPECT_EQ(wb.arrayAt(other, r, 1)->text(), u"LEN(Words!A1:A5)*10");
+        EXPECT_EQ(wb.arrayAt(other, r, 1), wb.arrayAt(other, 0, 1));
+    }
+
+    Sheet& copy = duplicateSheet(wb, other);
+    EXPECT_EQ(valuesOf(wb, copy, u"B1:B5"), valuesOf(wb, other, u"B1:B5"));
+    // The copy's array is its own: part of it is refused, all of it goes, the source stays.
+    auto clearCopy = [&] {
+        for (int32_t r = 0; r < 5; ++r) wb.clearCell(copy, r, 1);
+    };
+    EXPECT_THROW(wb.transact(u"Clear", [&] { wb.clearCell(copy, 0, 1); }), ArrayEditError);
+    EXPECT_THROW(wb.transact(u"Clear",
+                             [&] {
+                                 clearCopy();
+                                 wb.clearCell(other, 4, 1);
+                             }),
+                 ArrayEditError);
+    ASSERT_NE(wb.arrayAt(copy, 0, 1), nullptr);
+    wb.transact(u"Clear", clearCopy);
+    EXPECT_EQ(wb.arrayAt(copy, 0, 1), nullptr);
+    EXPECT_NE(wb.arrayAt(other, 4, 1), nullptr);
+    wb.transact(u"Typing", [&] { setCellFromInput(wb, data, 0, 0, u"aaa"); });
+    EXPECT_EQ(show(wb.getValue(other, 0, 1)), "number 30");
+}
+
 TEST(ArrayFormula, EditsThroughItsMiddleAreRefused) {
     const struct {
         void (*edit)(Workbook&, Sheet&, int32_t, int32_t);
