@@ -15,10 +15,12 @@
 #include <QVariant>
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <memory>
 #include <optional>
 #include <vector>
 
+#include "appearance/look.h"
 #include "core/address.h"
 #include "grid/grid_services.h"
 
@@ -28,6 +30,10 @@ class QKeyEvent;
 namespace cellora {
 
 class Host;
+class HostRunner;
+class FileFlow;
+class Backstage;
+class PrintJob;
 class Workbook;
 class Sheet;
 class CfEngine;
@@ -39,6 +45,8 @@ class TitleBar;
 class FormulaBar;
 class SheetBar;
 class StatusBar;
+class Ribbon;
+struct SearchEntry;
 struct StyleRecord;
 struct UndoInfo;
 struct ClipBlock;
@@ -81,8 +89,9 @@ struct PainterState {
 class App : public QObject, public GridServices {
     Q_OBJECT
   public:
-    // Builds the controller and its window (not yet shown). The host reads and writes files.
-    explicit App(const Host& host);
+    // Builds the controller and its window (not yet shown). The host reads and writes files;
+    // its commands run on `runner` (a worker thread of the controller's own when null).
+    explicit App(const Host& host, HostRunner* runner = nullptr);
     ~App() override;
 
     MainWindow& window() const noexcept { return *window_; }
@@ -96,6 +105,11 @@ class App : public QObject, public GridServices {
     StatusBar& statusBar() const noexcept { return *statusBar_; }
     // The region between the title bar and the formula bar where the ribbon goes.
     QWidget& ribbonSlot() const noexcept { return *ribbonSlot_; }
+    Ribbon& ribbon() const noexcept { return *ribbon_; }
+    // The open/save flow, recovery and the recent list; the File view; printing.
+    FileFlow& files() const noexcept { return *files_; }
+    Backstage& backstage() const noexcept { return *backstage_; }
+    PrintJob& printJob() const noexcept { return *printJob_; }
 
     // Read-only views of the grid.
     Sheet& sheet() const noexcept;
@@ -103,6 +117,9 @@ class App : public QObject, public GridServices {
     CellAddress activeCell() const noexcept;
 
     // ---- Window state (not saved with the workbook, not undoable) ---------------------------
+    // The user's look, and the one last used in the other colour mode (this run only).
+    Look look;
+    std::map<bool, Look> otherMode;
     bool dark = false;
     bool gridlines = true;
     bool headings = true;
@@ -148,10 +165,20 @@ class App : public QObject, public GridServices {
     void updateTitle();
     void updateQat();
     void renderTabsIfChanged();
+    // The ribbon's command search index: every command the search box finds.
+    const std::vector<SearchEntry>& commandIndex() const;
     // Hooks the later parts of the shell fill: the ribbon's state mirror, and the fit of a
     // wrapped row's height after typing (autofit).
     std::function<void()> ribbonRefresh;
     std::function<void(Sheet&, int32_t row)> fitRowHeight;
+
+    // ---- The look ----------------------------------------------------------------------------
+    // The stored look, or with none the default of the desktop's colour mode.
+    static Look storedLook();
+    // Makes the look current everywhere and saves it 250 ms after the last of a burst of changes.
+    void setLook(const Look& look);
+    // Light or dark: the look last used in that mode, the other default, or the same accent.
+    void setTheme(bool dark);
 
     // ---- Operations for the other parts of the shell -----------------------------------------
     const StyleRecord& activeStyle() const;
@@ -168,9 +195,19 @@ class App : public QObject, public GridServices {
     void setActiveSheet(Sheet& sheet);
     // Replaces the open workbook, showing sheet `active`; history, clipboard and painter reset.
     void loadWorkbook(std::unique_ptr<Workbook> wb, int active, const DocRecord& record);
-    // Reads a file through the host into a fresh workbook; a failure leaves the open one
-    // untouched and shows "Sorry, Cellora couldn't open {file}." with the reader's message.
-    bool openPath(const QString& path);
+    // The start-up steps once the window shows: the command-line file, the recovery offer,
+    // the autosave timer.
+    void start();
+    // May the document be replaced or closed (the discard check, FileFlow).
+    void confirmDiscard(std::function<void(bool)> then);
+    void newWorkbook();
+    // Reads a file on the worker thread into a fresh workbook, after the discard check unless
+    // `confirmed`; a failure leaves the open one untouched and shows "Sorry, Cellora couldn't
+    // open {file}." with the reader's message.
+    void openPath(const QString& path, bool confirmed = false);
+    void saveAs(const QString& kind = {});
+    // Prints the active sheet through the print dialog.
+    void printSheet();
     void afterHistory(const UndoInfo& info);
     // Starts renaming the active sheet's tab.
     void startRenameSheet();
@@ -209,10 +246,12 @@ class App : public QObject, public GridServices {
 
   private:
     void applyLookToChrome();
+    void saveLook();
     void buildChrome();
     void wireFormulaBar();
     void wireSheetBar();
     void wireStatusBar();
+    void wireRibbon();
     void onWorkbookChange();
     void bindWorkbook(int active);
     void refreshNameBox();
@@ -224,6 +263,10 @@ class App : public QObject, public GridServices {
     static bool isTextField(const QWidget* widget);
 
     const Host& host_;
+    std::unique_ptr<HostRunner> ownRunner_;
+    std::unique_ptr<FileFlow> files_;
+    std::unique_ptr<PrintJob> printJob_;
+    Backstage* backstage_ = nullptr;
     std::unique_ptr<Workbook> wb_;
     std::unique_ptr<CfEngine> cf_;
     MainWindow* window_ = nullptr;
@@ -233,10 +276,12 @@ class App : public QObject, public GridServices {
     StatusBar* statusBar_ = nullptr;
     GridWidget* grid_ = nullptr;
     QWidget* ribbonSlot_ = nullptr;
+    Ribbon* ribbon_ = nullptr;
 
     bool refreshQueued_ = false;
     int refreshCount_ = 0;
     QTimer* statsTimer_ = nullptr;
+    QTimer* lookSaveTimer_ = nullptr;
     QString tabsStamp_;
 };
 

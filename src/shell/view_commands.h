@@ -20,5 +20,7 @@ void calcNowCommand(App& app, const QVariant& arg);
 void calcModeCommand(App& app, const QVariant& arg);
 void orientationCommand(App& app, const QVariant& arg);
 void printGridlinesCommand(App& app, const QVariant& arg);
+// Light (false), dark (true) or the other mode (no argument).
+void themeCommand(App& app, const QVariant& arg);
 
 }  // namespace cellora

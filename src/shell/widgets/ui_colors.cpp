@@ -25,8 +25,9 @@ void setUiColors(const UiColors& colors) {
 QFont uiFont(double pixelSize, int weight) {
     const UiColors& c = uiColors();
     QFont font;
-    font.setFamilies(
-        {c.fontFamily, QFontDatabase::systemFont(QFontDatabase::GeneralFont).family()});
+    QStringList families{c.fontFamily};
+    families << c.fontFallbacks << QFontDatabase::systemFont(QFontDatabase::GeneralFont).family();
+    font.setFamilies(families);
     font.setStyleHint(QFont::SansSerif);
     const double size = pixelSize > 0 ? pixelSize : c.fontSize;
     // Pixel sizes are whole numbers in Qt; a half-pixel size (11.5) goes through points, which

@@ -1,0 +1,85 @@
+// The controller's side of the user's look: loading it at start, applying it to every part of
+// the window, light and dark mode, and saving it a moment after the last change.
+
+#include <QApplication>
+#include <QPalette>
+#include <QSettings>
+#include <QStyleHints>
+#include <QTimer>
+
+#include "appearance/colors.h"
+#include "appearance/derive.h"
+#include "appearance/look_store.h"
+#include "appearance/themes.h"
+#include "grid/grid_widget.h"
+#include "shell/app.h"
+#include "shell/main_window.h"
+#include "shell/settings_store.h"
+#include "shell/widgets/ui_colors.h"
+
+namespace cellora {
+
+namespace {
+
+constexpr int LookSaveMs = 250;
+
+// With nothing stored the window follows the desktop: dark when the system's window colour is.
+bool desktopIsDark() {
+    const QColor window = QApplication::palette().color(QPalette::Window);
+    return luminance(toHex(window)) < 0.3;
+}
+
+}  // namespace
+
+Look App::storedLook() {
+    QSettings& store = settingsStore();
+    const QVariant stored = store.value(QStringLiteral("cellora.look"));
+    if (stored.isValid()) return sanitizeLook(stored.toString().toStdString());
+    const QVariant theme = store.value(QStringLiteral("cellora.theme"));
+    const bool dark = theme.isValid() ? theme.toString() == u"dark" : desktopIsDark();
+    return builtinLook(dark ? QStringLiteral("dark") : QStringLiteral("classic"));
+}
+
+void App::setLook(const Look& next) {
+    look = next;
+    dark = isDarkLook(look);
+    setUiColors(uiColorsFor(look));
+    applyLookToChrome();
+    gridWidget().setTheme(gridThemeFor(look));
+    // Widgets read the colours when they paint: every one of them paints again.
+    for (QWidget* w : window_->findChildren<QWidget*>()) w->update();
+    window_->update();
+    if (ribbonRefresh) ribbonRefresh();
+    if (!lookSaveTimer_) {
+        lookSaveTimer_ = new QTimer(this);
+        lookSaveTimer_->setSingleShot(true);
+        lookSaveTimer_->setInterval(LookSaveMs);
+        connect(lookSaveTimer_, &QTimer::timeout, this, &App::saveLook);
+    }
+    lookSaveTimer_->start();
+}
+
+void App::saveLook() {
+    QSettings& store = settingsStore();
+    store.setValue(QStringLiteral("cellora.look"), QString::fromStdString(lookToJson(look)));
+    store.setValue(QStringLiteral("cellora.theme"),
+                   dark ? QStringLiteral("dark") : QStringLiteral("light"));
+}
+
+void App::setTheme(bool toDark) {
+    if (isDarkLook(look) == toDark) return;
+    otherMode[isDarkLook(look)] = look;
+    if (const auto it = otherMode.find(toDark); it != otherMode.end()) {
+        setLook(it->second);
+    } else if (look.id == u"classic" || look.id == u"dark") {
+        setLook(builtinLook(toDark ? QStringLiteral("dark") : QStringLiteral("classic")));
+    } else {
+        setLook(lookInOtherMode(look, toDark));
+    }
+}
+
+void themeCommand(App& app, const QVariant& arg) {
+    app.setTheme(arg.isValid() && !arg.isNull() ? arg.toBool() : !app.dark);
+}
+
+}  // namespace cellora

@@ -1,0 +1,77 @@
+// The look in the running program: where it comes from at start, Dark Mode and back, and the
+// quiet save to the settings store.
+
+#include <gtest/gtest.h>
+
+#include <QSettings>
+
+#include "appearance/look_store.h"
+#include "appearance/themes.h"
+#include "grid/grid_widget.h"
+#include "shell/settings_store.h"
+#include "shell/widgets/ui_colors.h"
+#include "tests/shell/app_fixture.h"
+
+namespace cellora::testing {
+namespace {
+
+TEST(AppLook, StartsFromTheStoreOrTheDefaultOfTheMode) {
+    QTemporaryDir dir;
+    useSettingsFile(dir.filePath("settings.ini"));
+    EXPECT_EQ(App::storedLook().id, "classic");  // the offscreen desktop is light
+    settingsStore().setValue("cellora.theme", "dark");
+    EXPECT_EQ(App::storedLook().id, "dark");
+    EXPECT_EQ(App::storedLook().name, "Cellora Dark");
+    Look sky = builtinLook("sky");
+    sky.c.sheet = "#12345";  // damaged: the base theme's colour comes back
+    settingsStore().setValue("cellora.look", QString::fromStdString(lookToJson(sky)));
+    const Look read = App::storedLook();
+    EXPECT_EQ(read.id, "sky");
+    EXPECT_EQ(read.c.sheet, builtinLook("sky").c.sheet);
+    settingsStore().setValue("cellora.look", "{broken");
+    EXPECT_EQ(App::storedLook().id, "classic");
+    useSettingsFile({});
+}
+
+TEST(AppLook, DarkModeAndBackRestoresTheLookAsItWasLeft) {
+    AppFixture f;
+    EXPECT_EQ(f.app.look.id, "classic");
+    const QColor lightSheet = f.grid().theme().bg;
+    f.app.run("theme", true);
+    EXPECT_EQ(f.app.look.id, "dark");
+    EXPECT_TRUE(f.app.dark);
+    EXPECT_TRUE(uiColors().dark);
+    EXPECT_NE(f.grid().theme().bg, lightSheet);
+    EXPECT_EQ(f.grid().theme().bg, QColor("#1f1f1f"));
+    f.app.run("theme");  // flip
+    EXPECT_EQ(f.app.look.id, "classic");
+    EXPECT_EQ(f.grid().theme().bg, lightSheet);
+}
+
+TEST(AppLook, DarkModeOfAThemeIsItsAccentInTheDark) {
+    AppFixture f;
+    f.app.setLook(builtinLook("sky"));
+    f.app.run("theme", true);
+    EXPECT_EQ(f.app.look.id, "custom");
+    EXPECT_EQ(f.app.look.c.accent, "#2f6fd0");
+    EXPECT_TRUE(f.app.dark);
+    f.app.run("theme", true);  // already dark: nothing
+    EXPECT_EQ(f.app.look.id, "custom");
+    f.app.run("theme", false);
+    EXPECT_EQ(f.app.look.id, "sky");
+    f.app.run("theme", true);
+    EXPECT_EQ(f.app.look.id, "custom");  // the dark one made before, remembered
+}
+
+TEST(AppLook, ALookIsSavedOnceAfterABurstOfChanges) {
+    AppFixture f;
+    for (const char* id : {"sky", "rose", "violet"}) f.app.setLook(builtinLook(id));
+    EXPECT_FALSE(settingsStore().contains("cellora.look"));
+    QTest::qWait(400);
+    EXPECT_EQ(sanitizeLook(settingsStore().value("cellora.look").toString().toStdString()).id,
+              "violet");
+    EXPECT_EQ(settingsStore().value("cellora.theme").toString(), "light");
+}
+
+}  // namespace
+}  // namespace cellora::testing
