@@ -7,7 +7,9 @@
 #include <functional>
 
 #include "format/input.h"
+#include "formula/structure.h"
 #include "tests/tools/tools_harness.h"
+#include "tools/clip_block.h"
 #include "tools/fill.h"
 #include "tools/find.h"
 #include "tools/move_block.h"
@@ -104,6 +106,40 @@ TEST(ArrayEdits, PartialWritesAreRefusedAndPutBack) {
          [](ArrayBook& b) {
              shiftCells(b.wb, b.s, Rect{0, 2, 1048572, 2}, ShiftDirection::Down);
          }},
+        {"shifting one of its cells aside",
+         [](ArrayBook& b) { shiftCells(b.wb, b.s, rect(u"C3"), ShiftDirection::Right); }},
+        {"setting a value in one cell",
+         [](ArrayBook& b) { b.wb.transact(u"Typing", [&] { b.wb.setValue(b.s, 2, 2, num(5)); }); }},
+        {"clearing one cell outside a transaction", [](ArrayBook& b) { b.clear(u"C3"); }},
+        {"pasting a block over part",
+         [](ArrayBook& b) {
+             pasteBlock(b.wb, b.s, 3, 2, makeBlock(b.wb, b.s, rect(u"A1:A2"), false),
+                        PasteMode::All);
+         }},
+        {"pasting values over part",
+         [](ArrayBook& b) {
+             pasteBlock(b.wb, b.s, 0, 1, makeBlock(b.wb, b.s, rect(u"A1:B2"), false),
+                        PasteMode::Values);
+         }},
+        {"pasting its own cells over part",
+         [](ArrayBook& b) {
+             pasteBlock(b.wb, b.s, 1, 2, makeBlock(b.wb, b.s, rect(u"C1:C2"), false),
+                        PasteMode::Formulas);
+         }},
+        {"pasting one cell over part",
+         [](ArrayBook& b) {
+             const ClipBlock one = makeBlock(b.wb, b.s, rect(u"A1"), false);
+             b.wb.transact(u"Paste",
+                           [&] { pasteCellOver(b.wb, b.s, rect(u"C2:D3"), one, PasteMode::All); });
+         }},
+        {"pasting text over part", [](ArrayBook& b) { pasteText(b.wb, b.s, 4, 2, u"x\ny"); }},
+        {"filling from one of its cells over others",
+         [](ArrayBook& b) {
+             fillFrom(b.wb, b.s, rect(u"C1"), FillDirection::Down, 2, FillMode::Copy);
+         }},
+        {"inserting rows through it", [](ArrayBook& b) { insertRows(b.wb, b.s, 2, 1); }},
+        {"deleting rows through it", [](ArrayBook& b) { deleteRows(b.wb, b.s, 4, 2); }},
+        {"deleting rows of its top", [](ArrayBook& b) { deleteRows(b.wb, b.s, 0, 1); }},
     };
     for (const auto& c : cases) {
         ArrayBook b;
@@ -158,6 +194,25 @@ TEST(ArrayEdits, WholeRectangleWritesAndRestylingGoThrough) {
          },
          {"10", "20", "30", "20", "40"},
          "{=LEN(A1:A5)*10}"},
+        {"pasting values over all of it",
+         [](ArrayBook& b) {
+             pasteBlock(b.wb, b.s, 0, 2, makeBlock(b.wb, b.s, rect(u"A1:A5"), false),
+                        PasteMode::Values);
+         },
+         {"\"a\"", "\"bb\"", "\"ccc\"", "\"dd\"", "\"eeee\""},
+         "ccc"},
+        {"pasting text over all of it and more",
+         [](ArrayBook& b) { pasteText(b.wb, b.s, 0, 1, u"1\t1\n2\t2\n3\t3\n4\t4\n5\t5\n6\t6"); },
+         {"1", "2", "3", "4", "5"},
+         "3"},
+        {"deleting all of its rows",
+         [](ArrayBook& b) { deleteRows(b.wb, b.s, 0, 5); },
+         {"", "", "", "", ""},
+         ""},
+        {"deleting its column",
+         [](ArrayBook& b) { deleteColumns(b.wb, b.s, 2, 1); },
+         {"", "", "", "", ""},
+         ""},
         {"sorting beside it",
          [](ArrayBook& b) {
              sortBlock(b.wb, b.s, rect(u"A1:B5"), {SortLevel{0, false}}, false);
