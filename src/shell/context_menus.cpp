@@ -84,7 +84,7 @@ void App::filterButton(int32_t col, const QRect& button) {
     context.sheet = &sheet();
     context.sort = [this](int32_t c, bool asc) {
         if (!sheet().filter) return;
-        sortWith(*this, {SortLevel{c, asc}}, true, sheet().filter->rect);
+        guarded([&] { sortWith(*this, {SortLevel{c, asc}}, true, sheet().filter->rect); });
     };
     context.changed = [this] {
         grid().invalidate();

@@ -11,6 +11,7 @@
 #include "shell/formula_bar.h"
 #include "shell/status_bar.h"
 #include "tests/shell/app_fixture.h"
+#include "tests/shell/widgets/widget_harness.h"
 
 namespace cellora::testing {
 namespace {
@@ -18,6 +19,7 @@ namespace {
 const QString Refusal = QStringLiteral("You can't change part of an array.");
 const QString CommandRefusal =
     QStringLiteral("Sorry, that command could not be completed.\n\n") + Refusal;
+const QString SortDialogRefusal = QStringLiteral("Something went wrong.\n\n") + Refusal;
 
 // A1:A5 the words a, bb, ccc, dd, eeee; C1:C5 the array formula LEN(A1:A5)*10.
 struct ArrayFixture : AppFixture {
@@ -53,6 +55,7 @@ TEST(ArrayRefusal, EveryWayIntoPartOfAnArrayShowsTheRefusal) {
         std::function<void(ArrayFixture&)> act;
         QString message;
         bool editorStays;  // the typed text stays to be corrected
+        std::function<void(ArrayFixture&)> prepare = {};
     } cases[] = {
         {"typing into one cell",
          [](ArrayFixture& f) {
@@ -99,6 +102,28 @@ TEST(ArrayRefusal, EveryWayIntoPartOfAnArrayShowsTheRefusal) {
              f.app.run("paste");
          },
          QStringLiteral("The paste could not be completed: ") + Refusal, false},
+        {"the Sort dialog",
+         [](ArrayFixture& f) {
+             f.showDialogs = true;
+             f.grid().select(0, 0, 4, 2);
+             f.app.run("sortDialog");
+             f.field<QComboBox>("order0")->setCurrentIndex(1);  // descending
+             ASSERT_TRUE(f.dialog()->press("OK"));
+             f.showDialogs = false;
+         },
+         SortDialogRefusal, false},
+        {"sorting from a filter button",
+         [](ArrayFixture& f) {
+             f.app.filterButton(0, QRect(10, 40, 16, 16));
+             MenuRow* row = widgettest::menuRow(&f.app.window(), "Sort Z to A");
+             ASSERT_NE(row, nullptr);
+             QTest::mouseClick(row, Qt::LeftButton);
+         },
+         CommandRefusal, false,
+         [](ArrayFixture& f) {
+             f.grid().select(0, 0, 4, 2);
+             f.app.run("filter");
+         }},
         {"Replace in one of its cells",
          [](ArrayFixture& f) {
              f.showDialogs = true;
@@ -114,6 +139,8 @@ TEST(ArrayRefusal, EveryWayIntoPartOfAnArrayShowsTheRefusal) {
     };
     for (const auto& c : cases) {
         ArrayFixture f;
+        if (c.prepare) c.prepare(f);
+        const auto label = f.wb().undoLabel();
         c.act(f);
         f.settle();
         ASSERT_FALSE(f.asked.empty()) << c.what;
@@ -125,10 +152,11 @@ TEST(ArrayRefusal, EveryWayIntoPartOfAnArrayShowsTheRefusal) {
             EXPECT_EQ(f.app.statusBar().message(), Refusal) << c.what;
             f.key(Qt::Key_Escape);
         }
-        if (Dialog* d = f.dialog()) d->press("Close");
+        // The Sort dialog stays open after its refusal, as after any failure of its button.
+        if (Dialog* d = f.dialog()) EXPECT_TRUE(d->press("Close") || d->press("Cancel"));
         f.settle();
         f.expectArrayWhole(c.what);
-        EXPECT_EQ(f.wb().undoLabel(), u"Typing") << c.what;  // the refusal left no entry
+        EXPECT_EQ(f.wb().undoLabel(), label) << c.what;  // the refusal left no entry
         // The program goes on, and so does the array.
         f.grid().select(0, 0);
         f.typeKeys("aaaaa");
