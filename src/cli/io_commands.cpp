@@ -206,7 +206,13 @@ int runCat(const Args& args) {
                                      out += '\t';
                                      out += oneLine(valueText(rec.v));
                                      out += '\t';
-                                     if (formulas && rec.hasFormula()) {
+                                     if (formulas && rec.arrayAt(r, c)) {
+                                         // Every cell of an array formula, as the formula bar
+                                         // shows it.
+                                         out += "{=";
+                                         out += oneLine(toUtf8(rec.formula()));
+                                         out += '}';
+                                     } else if (formulas && rec.hasFormula()) {
                                          out += '=';
                                          out += oneLine(toUtf8(rec.formula()));
                                      } else {
@@ -267,6 +273,9 @@ int runSet(const Args& args) {
         });
     } catch (const FormulaInputError& e) {
         std::fprintf(stderr, "There's a problem with this formula: %s\n", e.what());
+        return 1;
+    } catch (const ArrayEditError& e) {
+        std::fprintf(stderr, "%s\n", e.what());
         return 1;
     }
     wb.recalcAll();

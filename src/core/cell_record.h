@@ -6,6 +6,7 @@
 #include <memory>
 #include <string_view>
 
+#include "core/address.h"
 #include "core/shared_ref.h"
 #include "core/value.h"
 
@@ -16,22 +17,36 @@ using FormulaAst = std::shared_ptr<const FormulaNode>;
 using StyleId = uint32_t;
 
 // The formula text of a cell (without the "=") and its parse, made once on first use.
+//
+// An array formula is one formula owning a rectangle of its sheet: every cell of the rectangle
+// holds the same Formula, which knows the rectangle. It is evaluated once, from its top-left
+// cell, and its result is spread over the rectangle. A record whose array formula's rectangle
+// does not hold the record's own cell is no part of it (see CellRecord::arrayAt).
 class Formula : public RefCounted {
   public:
     explicit Formula(std::u16string_view text) : text_(text) {}
+    Formula(std::u16string_view text, const Rect& array)
+        : text_(text), array_(std::make_unique<const Rect>(array)) {}
     std::u16string_view text() const noexcept { return text_.view(); }
     // The parsed tree, or null when the text does not parse (it then evaluates to #NAME?).
     const FormulaAst& ast() const;
     bool parsed() const noexcept { return state_ != State::Unparsed; }
     // Adopts a parse made elsewhere, so that a loader parsing in bulk does not parse twice.
     void setAst(FormulaAst ast) const;
+    // The rectangle an array formula owns; null for an ordinary formula.
+    const Rect* arrayRect() const noexcept { return array_.get(); }
 
   private:
     enum class State : uint8_t { Unparsed, Parsed, Unparsable };
+    // First, beside the reference count: the object stays at 40 bytes.
+    mutable State state_ = State::Unparsed;
     Text text_;
     mutable FormulaAst ast_;
-    mutable State state_ = State::Unparsed;
+    // Apart, since few formulas are arrays.
+    std::unique_ptr<const Rect> array_;
 };
+
+static_assert(sizeof(Formula) == 40, "a formula stays within 40 bytes");
 
 using FormulaRef = SharedRef<Formula>;
 
@@ -42,14 +57,23 @@ struct CellRecord {
 
     bool hasFormula() const noexcept { return f != nullptr; }
     std::u16string_view formula() const noexcept { return f ? f->text() : std::u16string_view(); }
+    // The rectangle of the array formula this record holds, when the record sits at (r, c)
+    // inside it; null for a constant, an ordinary formula, or a stray copy of an array's record.
+    const Rect* arrayAt(int32_t r, int32_t c) const noexcept {
+        const Rect* a = f ? f->arrayRect() : nullptr;
+        return a && a->contains(r, c) ? a : nullptr;
+    }
     // A value or a formula: what counts toward the data area. A cell holding only a style
     // does not.
     bool hasContent() const noexcept { return f || !v.isBlank(); }
     // A record with nothing in it deletes the cell rather than being stored.
     bool empty() const noexcept { return v.isBlank() && !f && s == 0; }
-    // Same value, same formula text and same style.
+    // Same value, same formula text (an array formula over the same rectangle) and same style.
     friend bool operator==(const CellRecord& a, const CellRecord& b) noexcept {
-        return a.v == b.v && a.s == b.s && a.formula() == b.formula() && !a.f == !b.f;
+        if (a.v != b.v || a.s != b.s || !a.f != !b.f || a.formula() != b.formula()) return false;
+        const Rect* x = a.f ? a.f->arrayRect() : nullptr;
+        const Rect* y = b.f ? b.f->arrayRect() : nullptr;
+        return !x == !y && (!x || *x == *y);
     }
 
     static CellRecord ofValue(Value v, StyleId s = 0) {

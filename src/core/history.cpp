@@ -72,9 +72,18 @@ void Workbook::begin(std::u16string_view label, bool wantSnapshot) {
 }
 
 void Workbook::commit() {
+    closeTransaction(true);
+}
+
+void Workbook::closeTransaction(bool refuse) {
     if (!tx_) return;
     if (--tx_->depth > 0) return;
     std::unique_ptr<Transaction> tx = std::move(tx_);
+    if (!tx->arrays.empty() && leavesPartOfArray(*tx)) {
+        rollBack(*tx);
+        if (refuse) throw ArrayEditError();
+        return;
+    }
     flush();
     UndoEntry entry;
     entry.label = tx->label;

@@ -3,6 +3,7 @@
 
 #include <optional>
 #include <string>
+#include <set>
 #include <unordered_map>
 #include <vector>
 
@@ -24,6 +25,14 @@ struct Transaction {
     // The workbook as it was when the outermost transaction opened, when a snapshot entry was
     // asked for.
     std::shared_ptr<WorkbookSnapshot> meta;
+    // Array formulas that lost or gained cells here, with their sheet's id: at the commit each
+    // must hold all of its rectangle or none of it.
+    std::vector<std::pair<int32_t, FormulaRef>> arrays;
+    // A duplicated sheet shares its arrays' formulas with its source: noted per sheet.
+    std::set<std::pair<int32_t, const Formula*>> arraysNoted;
+    // Array formulas given a new text cell by cell: the old formula and the new one that every
+    // rewritten cell of it shares.
+    std::vector<std::pair<FormulaRef, FormulaRef>> arrayTexts;
 
     void record(GlobalKey g, const CellRecord* old, int32_t sheet, int32_t r, int32_t c) {
         if (journalIndex.emplace(g, journal.size()).second) {

@@ -303,7 +303,14 @@ Value Workbook::getValue(const Sheet& sheet, int32_t r, int32_t c) const {
 void Workbook::setCell(Sheet& sheet, int32_t r, int32_t c, std::optional<CellRecord> rec) {
     const CellKey k = cellKeyOf(r, c);
     const GlobalKey g = globalKeyOf(sheet.id, k);
-    if (tx_) tx_->record(g, sheet.get(r, c), sheet.id, r, c);
+    const CellRecord* old = sheet.get(r, c);
+    if (rec && rec->f && rec->f->arrayRect() && !rec->arrayAt(r, c)) {
+        rec->f = FormulaRef::make(rec->formula());  // a copy taken out of its array
+    }
+    const Formula* was = old && old->arrayAt(r, c) ? old->f.get() : nullptr;
+    const Formula* now = rec && rec->arrayAt(r, c) ? rec->f.get() : nullptr;
+    if (was != now) noteArrayWrite(sheet, was, now);
+    if (tx_) tx_->record(g, old, sheet.id, r, c);
     putRaw(sheet, k, std::move(rec));
     pending_.push_back(g);
     if (!tx_) flush();
@@ -356,6 +363,107 @@ void Workbook::clearCell(Sheet& sheet, int32_t r, int32_t c, bool keepStyle) {
     } else {
         setCell(sheet, r, c, std::nullopt);
     }
+}
+
+void Workbook::noteArrayWrite(const Sheet& sheet, const Formula* was, const Formula* now) {
+    if (!tx_) {
+        // One write by itself leaves an array whole only when the array is that one cell.
+        for (const Formula* f : {was, now}) {
+            if (f && f->arrayRect()->cellCount() > 1) throw ArrayEditError();
+        }
+        return;
+    }
+    for (const Formula* f : {was, now}) {
+        if (f && tx_->arraysNoted.emplace(sheet.id, f).second) {
+            tx_->arrays.emplace_back(sheet.id, FormulaRef(f));
+        }
+    }
+}
+
+bool Workbook::leavesPartOfArray(const Transaction& tx) const {
+    for (const auto& [sheetId, f] : tx.arrays) {
+        const Sheet* sheet = sheetById(sheetId);
+        if (!sheet) continue;
+        const Rect& area = *f->arrayRect();
+        int64_t held = 0;
+        sheet->cells.forEachInRect(
+            area, [&](int32_t, int32_t, const CellRecord& rec) { held += rec.f == f; });
+        if (held != 0 && held != area.cellCount()) return true;
+    }
+    return false;
+}
+
+void Workbook::rollBack(Transaction& tx) {
+    if (tx.meta) {
+        restore(*tx.meta);
+    } else {
+        for (auto& [g, rec] : tx.journal) {
+            if (Sheet* sheet = sheetById(sheetOfGlobal(g))) {
+                putRaw(*sheet, cellOfGlobal(g), std::move(rec));
+                queue(g);
+            }
+        }
+    }
+    flush();
+}
+
+const Formula* Workbook::arrayAt(const Sheet& sheet, int32_t r, int32_t c) const noexcept {
+    const CellRecord* rec = sheet.get(r, c);
+    return rec && rec->arrayAt(r, c) ? rec->f.get() : nullptr;
+}
+
+std::vector<FormulaRef> Workbook::arrays(const Sheet& sheet) const {
+    std::vector<FormulaRef> out;
+    for (CellKey k : graph_->arrayAnchors(sheet.id)) {
+        const CellRecord* rec = sheet.get(rowOfKey(k), colOfKey(k));
+        if (rec && rec->arrayAt(rowOfKey(k), colOfKey(k))) out.push_back(rec->f);
+    }
+    return out;
+}
+
+void Workbook::refusePartOfArray(const Sheet& sheet, const Rect& area) const {
+    for (const FormulaRef& f : arrays(sheet)) {
+        const Rect& a = *f->arrayRect();
+        const bool meets = a.r1 <= area.r2 && area.r1 <= a.r2 && a.c1 <= area.c2 && area.c1 <= a.c2;
+        const bool inside =
+            a.r1 >= area.r1 && a.r2 <= area.r2 && a.c1 >= area.c1 && a.c2 <= area.c2;
+        if (meets && !inside) throw ArrayEditError();
+    }
+}
+
+void Workbook::setArrayFormula(Sheet& sheet, const Rect& rect, std::u16string_view text) {
+    int64_t total = rect.cellCount();
+    for (const FormulaRef& f : arrays(sheet)) total += f->arrayRect()->cellCount();
+    if (total > MaxArrayCells) {
+        throw std::runtime_error("The array formulas of a sheet can fill at most 1,048,576 cells.");
+    }
+    const FormulaRef f = FormulaRef::make(text, rect);
+    transact(u"Typing", [&] {
+        // Column by column, as the store keeps its pages.
+        for (int32_t c = rect.c1; c <= rect.c2; ++c) {
+            for (int32_t r = rect.r1; r <= rect.r2; ++r) {
+                const CellRecord* old = sheet.get(r, c);
+                setCell(sheet, r, c, CellRecord{Value(), f, old ? old->s : 0});
+            }
+        }
+    });
+}
+
+void Workbook::rewriteArrayCell(Sheet& sheet, int32_t r, int32_t c, std::u16string_view text) {
+    const CellRecord* old = sheet.get(r, c);
+    const Rect* area = old ? old->arrayAt(r, c) : nullptr;
+    if (!area || old->formula() == text) return;
+    FormulaRef f;
+    if (tx_) {
+        for (const auto& [from, to] : tx_->arrayTexts) {
+            if (from == old->f && to->text() == text) f = to;
+        }
+    }
+    if (!f) {
+        f = FormulaRef::make(text, *area);
+        if (tx_) tx_->arrayTexts.emplace_back(old->f, f);
+    }
+    setCell(sheet, r, c, CellRecord{old->v, std::move(f), old->s});
 }
 
 void Workbook::flush() {

@@ -6,7 +6,9 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <stdexcept>
 #include <string>
+#include <type_traits>
 #include <unordered_map>
 #include <unordered_set>
 #include <vector>
@@ -20,17 +22,29 @@ namespace cellora {
 class DependencyGraph;
 
 struct NameRecord {
-    std::u16string name;    // as the user typed it
-    std::u16string refers;  // formula text without "="
+    std::u16string name;           // as the user typed it
+    std::u16string refers;         // formula text without "="
     std::optional<int32_t> scope;  // sheet id; absent for a workbook-wide name
     friend bool operator==(const NameRecord&, const NameRecord&) = default;
 };
+
+// A write refused because it would change some cells of an array formula and not the others:
+// typing into one of its cells, pasting, filling, clearing or replacing over part of it, a sort
+// or a shift of cells through it, rows or columns inserted or deleted through its middle.
+class ArrayEditError : public std::runtime_error {
+  public:
+    ArrayEditError() : std::runtime_error("You can't change part of an array.") {}
+};
+
+// The most cells the array formulas of one sheet may own together: each is a record and a node
+// of the dependency index, and a file names a million of them in a few bytes.
+inline constexpr int64_t MaxArrayCells = 1048576;
 
 // "sales" for a workbook-wide name, "3!sales" for one scoped to sheet 3.
 std::u16string nameKey(std::u16string_view name, std::optional<int32_t> scope);
 
 class Workbook {
-public:
+  public:
     Workbook();  // one sheet "Sheet1"
     ~Workbook();
     Workbook(const Workbook&) = delete;
@@ -86,6 +100,28 @@ public:
     // The raw write used by setCell and by undo: no journal, no queue.
     void putRaw(Sheet& sheet, CellKey k, std::optional<CellRecord> rec);
 
+    // Array formulas. The cells of one change only together: a write through the setters that
+    // would leave part of an array changed, or a new one partly written, is refused with
+    // ArrayEditError, at once outside a transaction, else when the outermost transaction
+    // commits, which first puts back everything the transaction did. Clearing or replacing the
+    // whole rectangle is a change of all of it; restyling its cells is no change. A record
+    // copied out of an array to a cell outside its rectangle is stored as an ordinary formula.
+    //
+    // The array formula owning (r, c), or null.
+    const Formula* arrayAt(const Sheet& sheet, int32_t r, int32_t c) const noexcept;
+    // Every array formula of the sheet (each knows its rectangle), in no particular order.
+    std::vector<FormulaRef> arrays(const Sheet& sheet) const;
+    // Throws ArrayEditError when `area` covers part of an array formula of the sheet but not
+    // all of it: for operations that move cells without the setters.
+    void refusePartOfArray(const Sheet& sheet, const Rect& area) const;
+    // Enters `text` as one array formula over `rect`, each cell keeping its style, in a
+    // transaction labelled "Typing" (nested in the caller's when one is open).
+    void setArrayFormula(Sheet& sheet, const Rect& rect, std::u16string_view text);
+    // Writes (r, c), a cell of an array formula, as a cell of the same rectangle with the formula
+    // `text`. Within one transaction every cell so written from one array shares one new
+    // formula: a replace over all of the array changes it, over some of its cells is refused.
+    void rewriteArrayCell(Sheet& sheet, int32_t r, int32_t c, std::u16string_view text);
+
     // Counters. Caches of derived data (lookup indexes, rule statistics) key on these.
     // A serial unique to this workbook in the process, never reused.
     uint64_t serial() const noexcept { return serial_; }
@@ -138,7 +174,14 @@ public:
 
     std::function<void()> onChange;
 
-private:
+  private:
+    // Closes a level of the open transaction; the outermost level pushes its undo entry. With
+    // `refuse`, a transaction that leaves part of an array changed is put back and refused;
+    // without it (an action that failed) it is put back quietly, its own failure going on.
+    void closeTransaction(bool refuse);
+    void noteArrayWrite(const Sheet& sheet, const Formula* was, const Formula* now);
+    bool leavesPartOfArray(const Transaction& tx) const;
+    void rollBack(Transaction& tx);
     void registerFormula(GlobalKey g, const Sheet& sheet, const CellRecord& rec);
     void unregisterFormula(GlobalKey g);
     void reindexNames();
@@ -170,11 +213,25 @@ private:
 template <typename Action>
 auto Workbook::transact(std::u16string_view label, Action&& action, bool snapshot) {
     begin(label, snapshot);
+    // Closes the transaction behind an action that failed, without a failure of its own while
+    // the action's is on its way.
     struct Closer {
         Workbook& wb;
-        ~Closer() { wb.commit(); }
+        bool armed = true;
+        ~Closer() {
+            if (armed) wb.closeTransaction(false);
+        }
     } closer{*this};
-    return action();
+    if constexpr (std::is_void_v<std::invoke_result_t<Action&>>) {
+        action();
+        closer.armed = false;
+        commit();
+    } else {
+        auto result = action();
+        closer.armed = false;
+        commit();
+        return result;
+    }
 }
 
 // Sheet names.

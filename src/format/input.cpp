@@ -211,6 +211,14 @@ ParsedInput parseInput(std::u16string_view s, std::optional<std::u16string_view>
 
 void setCellFromInput(Workbook& wb, Sheet& sheet, int32_t r, int32_t c, std::u16string_view s) {
     const CellRecord* rec = sheet.get(r, c);
+    // An array formula's cell shows its formula in braces; text of that shape typed back into
+    // one rewrites the array's formula (refused unless every cell of it is written so).
+    if (rec && rec->arrayAt(r, c) && s.size() > 3 && s.starts_with(u"{=") && s.back() == u'}') {
+        const std::u16string_view text = s.substr(2, s.size() - 3);
+        validateFormula(text);
+        wb.rewriteArrayCell(sheet, r, c, text);
+        return;
+    }
     const StyleId current = rec ? rec->s : 0;
     const StyleRecord& style = wb.styleOf(current);
     ParsedInput in =
@@ -296,6 +304,7 @@ std::optional<std::u16string> dateEditText(double v, std::u16string_view code) {
 
 std::u16string editText(const CellRecord* cell, const StyleRecord& style) {
     if (!cell) return u"";
+    if (cell->f && cell->f->arrayRect()) return u"{=" + std::u16string(cell->formula()) + u"}";
     if (cell->hasFormula()) return u"=" + std::u16string(cell->formula());
     const Value& v = cell->v;
     switch (v.kind()) {

@@ -172,7 +172,9 @@ void collectRefs(const FormulaNode& node, Collected& out) {
                                 std::max(a.r, b.r), std::max(a.c, b.c)});
             return;
         }
-        case NodeKind::Name: out.names.push_back(Text(node.name())); return;
+        case NodeKind::Name:
+            out.names.push_back(Text(node.name()));
+            return;
         case NodeKind::Call: {
             const int32_t fn = node.fn();
             if (fn >= 0 && FunctionRegistry::instance().at(fn).isVolatile) out.isVolatile = true;
@@ -184,7 +186,8 @@ void collectRefs(const FormulaNode& node, Collected& out) {
         case NodeKind::Binary:
             for (const auto& child : node.children()) collectRefs(child, out);
             return;
-        default: return;
+        default:
+            return;
     }
 }
 
@@ -196,7 +199,8 @@ int64_t columnMajor(GlobalKey g) noexcept {
 
 int64_t blockHash(const RangeDep& b) noexcept {
     uint64_t h = static_cast<uint32_t>(b.sheet);
-    for (int32_t v : {b.r1, b.c1, b.r2, b.c2}) h = (h ^ static_cast<uint32_t>(v)) * 0x100000001B3ull;
+    for (int32_t v : {b.r1, b.c1, b.r2, b.c2})
+        h = (h ^ static_cast<uint32_t>(v)) * 0x100000001B3ull;
     h ^= h >> 33;
     h *= 0xFF51AFD7ED558CCDull;
     h ^= h >> 33;
@@ -243,6 +247,20 @@ void DependencyGraph::registerCell(const Sheet& sheet, GlobalKey g, const CellRe
     if (depsIndex_.contains(g)) unregisterCell(g);
     structureChanged();
     const uint32_t slot = takeSlot(g);
+    const CellKey k = cellOfGlobal(g);
+    if (const Rect* area = rec.arrayAt(rowOfKey(k), colOfKey(k))) {
+        const GlobalKey anchor = globalKeyOf(sheet.id, cellKeyOf(area->r1, area->c1));
+        if (anchor == g) {
+            arrayAnchors_.insert(g);
+        } else {
+            DepsEntry& entry = entries_[slot];
+            entry.readsBegin = static_cast<uint32_t>(reads_.size());
+            entry.readsCount = 1;
+            reads_.push_back(anchor);
+            if (!rebuilding_) addPointReader(anchor, slot);
+            return;
+        }
+    }
     const FormulaAst& ast = rec.f->ast();
     if (!ast) return;
 
@@ -283,7 +301,8 @@ void DependencyGraph::registerCell(const Sheet& sheet, GlobalKey g, const CellRe
             if (!rebuilding_) addPointReader(p, slot);
             continue;
         }
-        const uint32_t group = addReader(RangeDep{target->id, ref.r1, ref.c1, ref.r2, ref.c2}, slot);
+        const uint32_t group =
+            addReader(RangeDep{target->id, ref.r1, ref.c1, ref.r2, ref.c2}, slot);
         if (std::find(blocks.begin(), blocks.end(), group) == blocks.end()) blocks.push_back(group);
     }
     // Blocks after single cells: the order in which an ordering visits what a formula reads.
@@ -419,6 +438,7 @@ void DependencyGraph::unregisterCell(GlobalKey g) {
     structureChanged();
     DepsEntry& entry = entries_[slot];
     volatile_.erase(slot);
+    if (!arrayAnchors_.empty()) arrayAnchors_.erase(g);
     for (uint32_t i = entry.readsBegin; i < entry.readsBegin + entry.readsCount; ++i) {
         if (reads_[i] >= 0) {
             dropPointReader(reads_[i], slot);
@@ -470,11 +490,13 @@ void DependencyGraph::rebuild() {
     rangeBuckets_.clear();
     tallRanges_.clear();
     volatile_ = IdSet{};
+    arrayAnchors_.clear();
     plan_ = Plan{};
     rebuilding_ = true;
     for (const Sheet* sheet : wb_.sheets()) {
         sheet->cells.forEach([&](int32_t r, int32_t c, const CellRecord& rec) {
-            if (rec.hasFormula()) registerCell(*sheet, globalKeyOf(sheet->id, cellKeyOf(r, c)), rec);
+            if (rec.hasFormula())
+                registerCell(*sheet, globalKeyOf(sheet->id, cellKeyOf(r, c)), rec);
         });
     }
     rebuilding_ = false;
@@ -638,7 +660,8 @@ void DependencyGraph::orderWalk(Walk& walk, const std::vector<uint32_t>& nodeOfS
     };
     auto pushBlock = [&](const RangeDep& block) {
         const SortedCells& cells = walk.bySheet.find(block.sheet)->second;
-        const int64_t area = (int64_t{block.r2} - block.r1 + 1) * (int64_t{block.c2} - block.c1 + 1);
+        const int64_t area =
+            (int64_t{block.r2} - block.r1 + 1) * (int64_t{block.c2} - block.c1 + 1);
         if (block.c1 == block.c2 || area > DenseBlockLimit) {
             stack.push_back(Frame{None, 0, 0, &block, &cells, block.c1});
             return;
@@ -934,6 +957,10 @@ void DependencyGraph::evalFormulaCell(GlobalKey g, bool circular) {
     const int32_t r = rowOfKey(k), c = colOfKey(k);
     const CellRecord* rec = sheet->get(r, c);
     if (!rec || !rec->hasFormula()) return;
+    if (rec->f->arrayRect()) {
+        evalArrayCell(*sheet, r, c, *rec, circular);
+        return;
+    }
     Value v;
     if (circular) {
         v = Value::error(ErrorCode::Circ);
@@ -947,6 +974,59 @@ void DependencyGraph::evalFormulaCell(GlobalKey g, bool circular) {
         }
     }
     sheet->cells.storeComputedValue(r, c, std::move(v));
+}
+
+void DependencyGraph::evalArrayCell(Sheet& sheet, int32_t r, int32_t c, const CellRecord& rec,
+                                    bool circular) {
+    const Rect* area = rec.arrayAt(r, c);
+    if (!area) {
+        // A stray copy of an array's cell: an ordinary formula here.
+        Value v = Value::error(ErrorCode::Circ);
+        if (!circular) {
+            const FormulaAst& ast = rec.f->ast();
+            v = ast ? evaluateForCell(*ast, EvalContext{wb_, &sheet, r, c})
+                    : Value::error(ErrorCode::Name);
+        }
+        sheet.cells.storeComputedValue(r, c, std::move(v));
+        return;
+    }
+    if (r != area->r1 || c != area->c1) {
+        // Spread by the top-left cell, which was evaluated first; on a cycle it is marked.
+        if (circular) sheet.cells.storeComputedValue(r, c, Value::error(ErrorCode::Circ));
+        return;
+    }
+    EvalValue result;
+    if (circular) {
+        result = EvalValue::error(ErrorCode::Circ);
+    } else if (const FormulaAst& ast = rec.f->ast(); !ast) {
+        result = EvalValue::error(ErrorCode::Name);
+    } else {
+        try {
+            result = evaluateArrayFormula(*ast, EvalContext{wb_, &sheet, r, c});
+        } catch (const std::exception&) {
+            result = EvalValue::error(ErrorCode::Value);
+        }
+    }
+    const ArraySpread spread(result, static_cast<int32_t>(area->rowCount()),
+                             static_cast<int32_t>(area->colCount()));
+    const Formula* f = rec.f.get();
+    // Column by column, as the store keeps its pages; only cells still holding this array.
+    for (int32_t col = area->c1; col <= area->c2; ++col) {
+        for (int32_t row = area->r1; row <= area->r2; ++row) {
+            const CellRecord* cell = sheet.get(row, col);
+            if (cell && cell->f.get() == f) {
+                sheet.cells.storeComputedValue(row, col, spread.at(row - area->r1, col - area->c1));
+            }
+        }
+    }
+}
+
+std::vector<CellKey> DependencyGraph::arrayAnchors(int32_t sheetId) const {
+    std::vector<CellKey> out;
+    for (GlobalKey g : arrayAnchors_) {
+        if (sheetOfGlobal(g) == sheetId) out.push_back(cellOfGlobal(g));
+    }
+    return out;
 }
 
 }  // namespace cellora

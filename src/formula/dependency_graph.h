@@ -17,6 +17,7 @@
 #include <functional>
 #include <memory>
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 #include "core/address.h"
@@ -43,7 +44,7 @@ struct RangeDep {
 // more in a list, and a large set in an open-addressing table: the common reader set allocates
 // nothing, and removal from a large one never turns quadratic.
 class IdSet {
-public:
+  public:
     IdSet() noexcept : inline_{0, 0} {}
     IdSet(IdSet&& other) noexcept;
     IdSet& operator=(IdSet&& other) noexcept;
@@ -68,7 +69,7 @@ public:
         }
     }
 
-private:
+  private:
     static constexpr uint32_t InlineCount = 2;
     static constexpr uint32_t ListLimit = 64;
     static constexpr uint32_t Empty = UINT32_MAX;
@@ -90,7 +91,7 @@ private:
 };
 
 class DependencyGraph {
-public:
+  public:
     explicit DependencyGraph(Workbook& wb);
     ~DependencyGraph();
 
@@ -106,13 +107,15 @@ public:
     // Orders the given formula cells among themselves and evaluates them.
     void evalDirty(const std::vector<GlobalKey>& dirty);
     void evalFormulaCell(GlobalKey g, bool circular);
+    // The top-left cells of the array formulas registered on a sheet.
+    std::vector<CellKey> arrayAnchors(int32_t sheetId) const;
 
     bool fullRecalcPending = false;
     bool autoCalc = true;
     bool hasVolatile() const noexcept { return !volatile_.empty(); }
     std::size_t formulaCount() const noexcept { return depsIndex_.size(); }
 
-private:
+  private:
     static constexpr uint32_t None = UINT32_MAX;
 
     struct RangeGroup {
@@ -138,7 +141,7 @@ private:
     // Groups in fixed chunks: the store grows without copying what it holds, and without room
     // it does not use.
     class GroupStore {
-    public:
+      public:
         RangeGroup& operator[](uint32_t i) noexcept { return chunks_[i >> ChunkBits][i & Mask]; }
         const RangeGroup& operator[](uint32_t i) const noexcept {
             return chunks_[i >> ChunkBits][i & Mask];
@@ -156,7 +159,7 @@ private:
             size_ = 0;
         }
 
-    private:
+      private:
         static constexpr uint32_t ChunkBits = 8, Mask = (1u << ChunkBits) - 1;
         std::vector<std::unique_ptr<RangeGroup[]>> chunks_;
         uint32_t size_ = 0;
@@ -210,6 +213,9 @@ private:
         return int64_t{sheet} * 65536 + band;
     }
     uint32_t takeSlot(GlobalKey g);
+    // Evaluates the array formula whose top-left cell is (r, c) and spreads its result over the
+    // cells of its rectangle; any other cell of the rectangle was filled that way already.
+    void evalArrayCell(Sheet& sheet, int32_t r, int32_t c, const CellRecord& rec, bool circular);
     uint32_t addReader(const RangeDep& block, uint32_t slot);
     void dropReader(uint32_t group, uint32_t slot);
     void addPointReader(GlobalKey p, uint32_t slot);
@@ -280,6 +286,9 @@ private:
     std::unordered_map<int64_t, IdSet> rangeBuckets_;
     std::unordered_map<int32_t, TallIndex> tallRanges_;
     IdSet volatile_;
+    // The top-left cells of array formulas. The other cells of an array are registered as
+    // formulas reading the top-left one: they are ordered after it, and what reads them follows.
+    std::unordered_set<GlobalKey> arrayAnchors_;
 
     Plan plan_;
     // Scratch of the recalculation passes, kept to reuse their memory.

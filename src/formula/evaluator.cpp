@@ -55,6 +55,85 @@ EvalValue evaluateName(const FormulaNode& node, const EvalContext& ctx, int dept
     return out;
 }
 
+// Element (i, j) of a range or an array seen as part of a larger extent: a single row or column
+// repeats, and a position past its own extent is #N/A.
+Value elementOf(const EvalValue& v, int64_t i, int64_t j) {
+    if (v.isScalar()) return v.scalar();
+    const int64_t rows = v.isRange() ? v.range().rows() : v.array().rows;
+    const int64_t cols = v.isRange() ? v.range().cols() : v.array().cols;
+    if (rows == 1) i = 0;
+    if (cols == 1) j = 0;
+    if (i >= rows || j >= cols) return Value::error(ErrorCode::NA);
+    if (v.isArray()) return v.array().at(static_cast<int32_t>(i), static_cast<int32_t>(j));
+    const RangeValue& r = v.range();
+    if (!r.sheet) return Value();
+    return cellValue(*r.sheet, static_cast<int32_t>(r.r1 + i), static_cast<int32_t>(r.c1 + j));
+}
+
+// In an array formula, a one-value parameter given a range or an array: in the function's first
+// call the extent is noted and the first element taken; in the calls that follow, the element
+// being computed.
+Value liftValue(const EvalValue& v, EvalState& state) {
+    if (state.elementRow >= 0) return elementOf(v, state.elementRow, state.elementCol);
+    const int64_t rows = v.isRange() ? v.range().rows() : v.array().rows;
+    const int64_t cols = v.isRange() ? v.range().cols() : v.array().cols;
+    if (rows * cols > 1) {
+        state.liftRows = std::max(state.liftRows, rows);
+        state.liftCols = std::max(state.liftCols, cols);
+    }
+    return rows > 0 && cols > 0 ? elementOf(v, 0, 0) : Value();
+}
+
+// A call inside an array formula. The function is called once; when it reduced a range or an
+// array to one value, it is called again for every element of the largest such extent, each
+// reduction taking that element, and the results make an array. Arguments are evaluated once
+// for all the calls (lazily for lazy functions, as they ask). Calls nested in the arguments
+// gather their own extents: SUM(LEN(A1:A5)) sums the five lengths.
+EvalValue callForArray(const FunctionSpec& spec, std::span<const FormulaNode> argNodes,
+                       const EvalContext& ctx, int depth) {
+    EvalState& state = *ctx.state;
+    struct Saved {
+        EvalState& state;
+        int64_t row, col, rows, cols;
+        ~Saved() {
+            state.elementRow = row;
+            state.elementCol = col;
+            state.liftRows = rows;
+            state.liftCols = cols;
+        }
+    } saved{state, state.elementRow, state.elementCol, state.liftRows, state.liftCols};
+    state.elementRow = state.elementCol = -1;
+    std::vector<EvalValue> args;
+    std::vector<std::optional<EvalValue>> memo;
+    if (spec.lazy) {
+        memo.resize(argNodes.size());
+    } else {
+        args.reserve(argNodes.size());
+        for (const auto& child : argNodes) args.push_back(evaluateArg(child, ctx, depth + 1));
+    }
+    auto call = [&]() -> EvalValue {
+        if (spec.lazy) return spec.lazy(LazyArgs(argNodes, ctx, depth, &memo), ctx);
+        return spec.fn(args, ctx);
+    };
+    state.liftRows = state.liftCols = 0;
+    EvalValue first = call();
+    const int64_t rows = state.liftRows, cols = state.liftCols;
+    if (rows == 0) return first;
+    if (rows * cols > MaxOperandCells) return EvalValue::error(ErrorCode::Value);
+    auto out = std::make_shared<ArrayValue>();
+    out->rows = static_cast<int32_t>(rows);
+    out->cols = static_cast<int32_t>(cols);
+    out->cells.reserve(static_cast<std::size_t>(rows * cols));
+    for (int64_t i = 0; i < rows; ++i) {
+        for (int64_t j = 0; j < cols; ++j) {
+            state.elementRow = i;
+            state.elementCol = j;
+            out->cells.push_back(elementOf(call(), i, j));
+        }
+    }
+    return ArrayRef(std::move(out));
+}
+
 EvalValue callFunction(const FormulaNode& node, const EvalContext& ctx, int depth) {
     if (node.fn() < 0) return EvalValue::error(ErrorCode::Name);
     const FunctionSpec& spec = FunctionRegistry::instance().at(node.fn());
@@ -63,6 +142,7 @@ EvalValue callFunction(const FormulaNode& node, const EvalContext& ctx, int dept
     if (argc < spec.min || (spec.max != Unbounded && argc > spec.max)) {
         return EvalValue::error(ErrorCode::Value);
     }
+    if (ctx.state && ctx.state->arrayMode) return callForArray(spec, argNodes, ctx, depth);
     if (spec.lazy) return spec.lazy(LazyArgs(argNodes, ctx, depth), ctx);
     // Most calls have few arguments: keep them off the heap.
     constexpr std::size_t Inline = 4;
@@ -212,6 +292,35 @@ Value evaluateForCell(const FormulaNode& node, const EvalContext& ctx) {
     Value out = v.isScalar() ? std::move(v.scalar()) : intersectValue(v, local);
     if (out.isBlank()) return Value::number(0);
     return out;
+}
+
+EvalValue evaluateArrayFormula(const FormulaNode& node, const EvalContext& ctx) {
+    EvalState state;
+    state.arrayMode = true;
+    return evaluateNode(node, EvalContext{ctx.wb, ctx.sheet, ctx.row, ctx.col, &state}, 0);
+}
+
+ArraySpread::ArraySpread(const EvalValue& result, int32_t rows, int32_t cols) {
+    if (result.isRange()) {
+        const RangeValue& r = result.range();
+        rows_ = r.rows();
+        cols_ = r.cols();
+        RangeValue top = r;
+        top.r2 = static_cast<int32_t>(r.r1 + std::min<int64_t>(rows_, rows) - 1);
+        top.c2 = static_cast<int32_t>(r.c1 + std::min<int64_t>(cols_, cols) - 1);
+        cells_ = materializeRange(top);
+    } else {
+        cells_ = rangeRows(result);  // an array's own rows; a scalar as one
+        rows_ = cells_->rows;
+        cols_ = cells_->cols;
+    }
+}
+
+Value ArraySpread::at(int32_t i, int32_t j) const {
+    const int64_t ri = rows_ == 1 ? 0 : i, cj = cols_ == 1 ? 0 : j;
+    if (ri >= rows_ || cj >= cols_) return Value::error(ErrorCode::NA);
+    const Value& v = cells_->at(static_cast<int32_t>(ri), static_cast<int32_t>(cj));
+    return v.isBlank() ? Value::number(0) : v;
 }
 
 Value scalarOp(Op op, const Value& a, const Value& b) {
@@ -369,6 +478,7 @@ ArrayRef rangeRows(const EvalValue& v) {
 
 Value intersectValue(const EvalValue& v, const EvalContext& ctx) {
     if (v.isScalar()) return v.scalar();
+    if (ctx.state && ctx.state->arrayMode) return liftValue(v, *ctx.state);
     if (v.isArray()) {
         const ArrayValue& a = v.array();
         return a.cells.empty() ? Value() : a.cells.front();

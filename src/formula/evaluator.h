@@ -21,6 +21,13 @@ inline constexpr int64_t MaxOperandCells = 4000000;
 // current path, so a name that reaches itself stops at once instead of recursing to the limit.
 struct EvalState {
     std::vector<const NameRecord*> namePath;
+    // Set for an array formula: a range or an array given where a function takes one value is
+    // not intersected; the function is applied to each of its elements instead.
+    bool arrayMode = false;
+    // The element the function being applied so is computing; -1 in its first call, which
+    // gathers the largest extent of the ranges and arrays it reduced.
+    int64_t elementRow = -1, elementCol = -1;
+    int64_t liftRows = 0, liftCols = 0;
 };
 
 struct EvalContext {
@@ -37,6 +44,22 @@ EvalValue evaluateNode(const FormulaNode& node, const EvalContext& ctx, int dept
 EvalValue evaluateArgument(const FormulaNode& node, const EvalContext& ctx, int depth);
 // The value stored in a formula cell: ranges and arrays intersected, blank as 0.
 Value evaluateForCell(const FormulaNode& node, const EvalContext& ctx);
+// The result of an array formula whose top-left cell is the context's: evaluated once, without
+// implicit intersection, so it may be a range or an array.
+EvalValue evaluateArrayFormula(const FormulaNode& node, const EvalContext& ctx);
+
+// An array formula's result laid over its rectangle of rows x cols cells: a scalar fills it, a
+// result of one row (one column) repeats down (across) it, cells past a larger result's extent
+// get #N/A, and blank elements read 0.
+class ArraySpread {
+  public:
+    ArraySpread(const EvalValue& result, int32_t rows, int32_t cols);
+    Value at(int32_t i, int32_t j) const;
+
+  private:
+    int64_t rows_ = 0, cols_ = 0;  // the result's extent
+    ArrayRef cells_;               // its top-left part, no larger than the rectangle
+};
 
 Value scalarOp(Op op, const Value& a, const Value& b);
 EvalValue arrayOp(Op op, const EvalValue& a, const EvalValue& b, const EvalContext& ctx);

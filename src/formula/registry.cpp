@@ -31,7 +31,10 @@ std::u16string_view categoryName(Category c) noexcept {
 }
 
 EvalValue LazyArgs::operator[](std::size_t i) const {
-    return evaluateArgument(nodes_[i], ctx_, depth_ + 1);
+    if (!memo_) return evaluateArgument(nodes_[i], ctx_, depth_ + 1);
+    std::optional<EvalValue>& kept = (*memo_)[i];
+    if (!kept) kept = evaluateArgument(nodes_[i], ctx_, depth_ + 1);
+    return *kept;
 }
 
 bool LazyArgs::missing(std::size_t i) const {
@@ -41,8 +44,7 @@ bool LazyArgs::missing(std::size_t i) const {
 FunctionRegistry::FunctionRegistry() {
     for (auto family :
          {mathFunctions(), logicalFunctions(), informationFunctions(), statisticalFunctions(),
-          conditionalFunctions(),
-          textFunctions(), dateFunctions(), lookupFunctions()}) {
+          conditionalFunctions(), textFunctions(), dateFunctions(), lookupFunctions()}) {
         all_.insert(all_.end(), family.begin(), family.end());
     }
     std::sort(all_.begin(), all_.end(),

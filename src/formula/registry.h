@@ -4,6 +4,7 @@
 // list of functions exists anywhere.
 
 #include <cstdint>
+#include <optional>
 #include <span>
 #include <string_view>
 #include <unordered_map>
@@ -19,8 +20,11 @@ class FormulaNode;
 // Evaluates argument nodes for a lazy function, in the order and number it chooses.
 class LazyArgs {
   public:
-    LazyArgs(std::span<const FormulaNode> nodes, const EvalContext& ctx, int depth)
-        : nodes_(nodes), ctx_(ctx), depth_(depth) {}
+    // With `memo`, each argument is evaluated once however often it is asked for (an array
+    // formula calls a function once per element).
+    LazyArgs(std::span<const FormulaNode> nodes, const EvalContext& ctx, int depth,
+             std::vector<std::optional<EvalValue>>* memo = nullptr)
+        : nodes_(nodes), ctx_(ctx), depth_(depth), memo_(memo) {}
     std::size_t size() const noexcept { return nodes_.size(); }
     EvalValue operator[](std::size_t i) const;
     bool missing(std::size_t i) const;
@@ -31,6 +35,7 @@ class LazyArgs {
     std::span<const FormulaNode> nodes_;
     const EvalContext& ctx_;
     int depth_;
+    std::vector<std::optional<EvalValue>>* memo_;
 };
 
 using Args = std::span<const EvalValue>;
@@ -41,7 +46,14 @@ inline constexpr int Unbounded = -1;
 
 // None: callable but offered in no menu or category list (STDEVP, VARP); its name is empty.
 enum class Category : uint8_t {
-    Logical, Text, DateTime, Lookup, Math, Statistical, Information, None
+    Logical,
+    Text,
+    DateTime,
+    Lookup,
+    Math,
+    Statistical,
+    Information,
+    None
 };
 std::u16string_view categoryName(Category c) noexcept;
 

@@ -134,8 +134,20 @@ void rewriteValidationFormulas(ValidationRecord& check, const TextRewrite& rewri
 void rewriteCellFormulas(Sheet& sheet, const FormulaRewrite& rewrite) {
     // Collected first: the store cannot be written while it is walked.
     std::vector<std::pair<CellAddress, CellRecord>> changed;
+    // An array formula is rewritten once; its cells share the result.
+    std::unordered_map<const Formula*, FormulaRef> arrays;
     sheet.cells.forEach([&](int32_t r, int32_t c, const CellRecord& rec) {
         if (!rec.hasFormula()) return;
+        if (const Rect* area = rec.arrayAt(r, c)) {
+            auto [it, fresh] = arrays.try_emplace(rec.f.get());
+            if (fresh) {
+                auto text = rewrite(rec.formula(), &sheet);
+                if (text && *text != rec.formula()) it->second = FormulaRef::make(*text, *area);
+            }
+            if (it->second)
+                changed.push_back({CellAddress{r, c}, CellRecord{rec.v, it->second, rec.s}});
+            return;
+        }
         auto text = rewrite(rec.formula(), &sheet);
         if (!text || *text == rec.formula()) return;
         changed.push_back({CellAddress{r, c}, CellRecord{rec.v, FormulaRef::make(*text), rec.s}});

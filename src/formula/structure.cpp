@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <map>
+#include <unordered_map>
 #include <vector>
 
 #include "core/workbook.h"
@@ -108,10 +109,26 @@ TextRewrite relocation(int32_t dRows, int32_t dCols) {
 void shiftCells(Sheet& sheet, const AxisEdit& e, const RefAdjust& adjust) {
     const bool rows = e.axis == Axis::Row;
     CellStore moved;
+    // An array formula moves whole (editAxis refuses edits through one): it is rewritten once,
+    // with its rectangle, and its cells share the result.
+    std::unordered_map<const Formula*, FormulaRef> arrays;
     sheet.cells.forEach([&](int32_t r, int32_t c, const CellRecord& rec) {
         const auto i = e.index(rows ? r : c);
         if (!i || *i >= e.limit()) return;
         const int32_t nr = rows ? *i : r, nc = rows ? c : *i;
+        if (const Rect* area = rec.arrayAt(r, c)) {
+            auto [it, fresh] = arrays.try_emplace(rec.f.get());
+            if (fresh) {
+                const auto text = adjustRefs(rec.formula(), &sheet.name, adjust);
+                const Rect to = e.rect(*area).value_or(*area);
+                it->second =
+                    !text && to == *area
+                        ? rec.f
+                        : FormulaRef::make(text ? std::u16string_view(*text) : rec.formula(), to);
+            }
+            moved.put(nr, nc, CellRecord{rec.v, it->second, rec.s});
+            return;
+        }
         if (rec.hasFormula()) {
             if (auto text = adjustRefs(rec.formula(), &sheet.name, adjust)) {
                 moved.put(nr, nc, CellRecord{rec.v, FormulaRef::make(*text), rec.s});
@@ -245,12 +262,33 @@ void applyAxisEdit(Workbook& wb, Sheet& sheet, const AxisEdit& e) {
     rebuildAndRecalc(wb);
 }
 
+// Rows or columns inserted or deleted through an array formula would tear it apart, and so
+// would an insert pushing part of one off the sheet: refused before anything changes. Deleting
+// all of an array's rows (columns) deletes it; pushing it wholly off the sheet drops it.
+void refuseTearingArrays(const Workbook& wb, const Sheet& sheet, const AxisEdit& e) {
+    const bool rows = e.axis == Axis::Row;
+    for (const FormulaRef& f : wb.arrays(sheet)) {
+        const Rect& a = *f->arrayRect();
+        const int64_t lo = rows ? a.r1 : a.c1, hi = rows ? a.r2 : a.c2;
+        bool torn;
+        if (e.n > 0) {
+            torn = (lo < e.at && e.at <= hi) ||
+                   (lo >= e.at && lo + e.n < e.limit() && hi + e.n >= e.limit());
+        } else {
+            const int64_t last = int64_t{e.at} - e.n - 1;
+            torn = lo <= last && hi >= e.at && !(lo >= e.at && hi <= last);
+        }
+        if (torn) throw ArrayEditError();
+    }
+}
+
 void editAxis(Workbook& wb, Sheet& sheet, Axis axis, int32_t at, int32_t count, bool insert) {
     AxisEdit e{axis, at, 0};
     if (count < 1 || at < 0 || at >= e.limit() || !listed(wb, sheet)) return;
     // Past the edge there is nothing to move: a larger count changes nothing more.
     count = std::min(count, e.limit() - at);
     e.n = insert ? count : -count;
+    refuseTearingArrays(wb, sheet, e);
     const bool rows = axis == Axis::Row;
     const char16_t* label = insert ? (rows ? u"Insert rows" : u"Insert columns")
                                    : (rows ? u"Delete rows" : u"Delete columns");

@@ -72,11 +72,12 @@ enum SheetKey : int {
     KTab,
     KGrid,
     KFilter,
-    KSel
+    KSel,
+    KArrays
 };
 constexpr std::string_view SheetKeys[] = {"name",   "cells", "cols",   "rows",  "defRow", "defCol",
                                           "merges", "cf",    "links",  "notes", "checks", "freeze",
-                                          "tab",    "grid",  "filter", "sel"};
+                                          "tab",    "grid",  "filter", "sel",   "arrays"};
 constexpr unsigned SheetRequired = (1u << KCells) | (1u << KCols) | (1u << KRows) |
                                    (1u << KMerges) | (1u << KCf) | (1u << KFreeze);
 
@@ -143,6 +144,7 @@ class BookReader : private RecordDecoder {
     void entryScalar(Ev ev, std::string_view s);
     void entryComposite(JsonRef v);
     void storeCell();
+    void placeArrays();
     void remapDeferredStyles();
 
     void styles(JsonRef v);
@@ -180,6 +182,8 @@ class BookReader : private RecordDecoder {
     std::optional<std::u16string> name_;
     double defRow_ = 0, defCol_ = 0;
     std::map<int32_t, double> colSizes_, rowSizes_;
+    // The sheet's array formulas, placed over its cells once they are all read.
+    std::vector<std::pair<Rect, std::u16string>> arrays_;
 
     // The cell entry being read: [row, col, value, formula, style].
     std::size_t entryCount_ = 0;
@@ -446,6 +450,7 @@ void BookReader::beginSheet() {
     defRow_ = defCol_ = 0;
     colSizes_.clear();
     rowSizes_.clear();
+    arrays_.clear();
     entryCount_ = 0;
 }
 
@@ -515,6 +520,17 @@ void BookReader::sheetValue(JsonRef v) {
         case KFilter:
             s.filter = filter(v);
             return;
+        case KArrays:
+            list("a list of array formulas", [&](JsonRef item, std::size_t i) {
+                auto entry = [&] { return "array formula " + std::to_string(i); };
+                expect(item, Kind::Object, entry, "an object");
+                const Rect rect =
+                    area(required(item, "rect", entry), [&] { return "\"rect\" of " + entry(); });
+                std::u16string formula = text(required(item, "formula", entry),
+                                              [&] { return "\"formula\" of " + entry(); });
+                arrays_.emplace_back(rect, std::move(formula));
+            });
+            return;
         case KSel: {
             if (!v.is(Kind::Array) || v.itemCount() != 4) {
                 damaged("\"sel\" is not [row, column, row, column]");
@@ -563,11 +579,38 @@ void BookReader::endSheet() {
     for (const auto& [i, size] : colSizes_) s.cols.set(i, size);
     s.rows.setDef(defRow_ > 0 ? defRow_ : 20);
     for (const auto& [i, size] : rowSizes_) s.rows.set(i, size);
+    placeArrays();
     s.recomputeBounds();
     where_.clear();
 }
 
 // --- Cells -----------------------------------------------------------------------------------
+
+// Every cell of each array gets its formula, keeping the value and style it was written with.
+void BookReader::placeArrays() {
+    Sheet& s = *sheet_;
+    int64_t total = 0;
+    for (std::size_t i = 0; i < arrays_.size(); ++i) {
+        const Rect& a = arrays_[i].first;
+        total += a.cellCount();
+        if (total > MaxArrayCells) {
+            damaged("its array formulas cover more than " + groupedCount(MaxArrayCells) + " cells");
+        }
+        s.cells.forEachInRect(a, [&](int32_t, int32_t, const CellRecord& rec) {
+            if (rec.f && rec.f->arrayRect()) {
+                damaged("array formula " + std::to_string(i + 1) + " overlaps an earlier one");
+            }
+        });
+        const FormulaRef f = FormulaRef::make(arrays_[i].second, a);
+        for (int32_t c = a.c1; c <= a.c2; ++c) {
+            for (int32_t r = a.r1; r <= a.r2; ++r) {
+                const CellRecord* cell = s.cells.get(r, c);
+                s.cells.put(r, c, CellRecord{cell ? cell->v : Value(), f, cell ? cell->s : 0});
+            }
+        }
+    }
+    arrays_.clear();
+}
 
 void BookReader::beginEntry() {
     slot_ = 0;

@@ -1,5 +1,9 @@
 // The writer of the native format. Keys come in a fixed order and optional sheet keys are left
 // out when empty, so one workbook always gives the same bytes.
+//
+// The cells of an array formula are written as constants holding their values, and the sheet's
+// "arrays" key lists each array once ({"rect", "formula"}): a reader that does not know the key
+// still opens every value.
 
 #include <rapidjson/stringbuffer.h>
 #include <rapidjson/writer.h>
@@ -123,6 +127,15 @@ class BookWriter {
         out_.EndArray();
     }
 
+    void array(const FormulaRef& f) {
+        out_.StartObject();
+        key("rect");
+        rect(*f->arrayRect());
+        key("formula");
+        string(f->text());
+        out_.EndObject();
+    }
+
     void rect(const Rect& r) {
         out_.StartObject();
         key("r1");
@@ -168,13 +181,18 @@ class BookWriter {
     }
 
     void cells(const Sheet& s) {
+        arrays_.clear();
         out_.StartArray();
         s.cells.forEach([&](int32_t r, int32_t c, const CellRecord& rec) {
             out_.StartArray();
             out_.Int(r);
             out_.Int(c);
             value(rec.v);
-            if (rec.hasFormula()) {
+            const Rect* array = rec.arrayAt(r, c);
+            if (array) {
+                if (array->r1 == r && array->c1 == c) arrays_.push_back(rec.f);
+                out_.Null();
+            } else if (rec.hasFormula()) {
                 string(rec.formula());
             } else {
                 out_.Null();
@@ -330,6 +348,7 @@ class BookWriter {
         if (!s.hyperlinks.empty()) list("links", s.hyperlinks, &BookWriter::link);
         if (!s.comments.empty()) list("notes", s.comments, &BookWriter::note);
         if (!s.validations.empty()) list("checks", s.validations, &BookWriter::check);
+        if (!arrays_.empty()) list("arrays", arrays_, &BookWriter::array);
         key("freeze");
         out_.StartArray();
         out_.Int(s.freezeRows);
@@ -356,6 +375,7 @@ class BookWriter {
     rapidjson::StringBuffer buffer_;
     rapidjson::Writer<rapidjson::StringBuffer> out_;
     std::string scratch_;
+    std::vector<FormulaRef> arrays_;  // of the sheet being written, met in its cells
 };
 
 }  // namespace

@@ -1,14 +1,19 @@
 // Worksheet parts, streamed: a sheet of a million cells never becomes a tree. Cells go straight
 // into the cell store; dependencies are built once the whole workbook is in.
 //
-// Quirks kept: a "</...>" closes whatever is open; a cell without "r" follows the previous one;
-// array formulas become ordinary formulas in their top-left cell, the rest keep cached values.
+// Quirks kept: a "</...>" closes whatever is open; a cell without "r" follows the previous one.
+// An array formula (<f t="array" ref="...">, in its top-left cell) is kept as one: every cell of
+// its rectangle gets it, keeping its cached value until the load recalculates. One whose ref
+// does not start at its own cell, overlaps an earlier array or would take the sheet's array
+// cells past MaxArrayCells is read as an ordinary formula in its cell, the rest keeping their
+// cached values.
 
 #include <algorithm>
 #include <cctype>
 #include <charconv>
 #include <cmath>
 #include <unordered_map>
+#include <unordered_set>
 
 #include "core/dates.h"
 #include "formula/rewrite.h"
@@ -109,6 +114,7 @@ class WorksheetReader {
             const std::string_view name = sc.name();
             if (name == "sheetData") {
                 readSheetData(sc);
+                placeArrays();
             } else if (name == "sheetPr" || name == "sheetViews" || name == "sheetFormatPr" ||
                        name == "cols" || name == "mergeCells" || name == "autoFilter") {
                 const XmlNode node = readElement(sc);
@@ -133,6 +139,7 @@ class WorksheetReader {
     void readSection(const XmlNode& node, std::vector<Rect>& merges);
     void readSheetData(XmlScanner& sc);
     void readCell(XmlScanner& sc, int32_t r, int32_t c);
+    void placeArrays();
 
     const SheetContext& ctx_;
     Sheet& sheet_;
@@ -145,6 +152,8 @@ class WorksheetReader {
         int32_t r, c;
     };
     std::unordered_map<long, SharedMaster> masters_;
+    // Array formulas met in their top-left cells, in file order.
+    std::vector<FormulaRef> arrays_;
 };
 
 void WorksheetReader::readSection(const XmlNode& node, std::vector<Rect>& merges) {
@@ -263,6 +272,7 @@ void WorksheetReader::readCell(XmlScanner& sc, int32_t r, int32_t c) {
     std::string type;
     if (const XmlAttr* t = sc.attr("t")) type = t->raw;
     bool hasV = false, hasF = false, sharedF = false;
+    std::optional<Rect> array;
     std::optional<long> si;
     std::optional<XmlNode> inlineText;
     const int depth = sc.depth();
@@ -277,6 +287,11 @@ void WorksheetReader::readCell(XmlScanner& sc, int32_t r, int32_t c) {
             const XmlAttr* ft = sc.attr("t");
             sharedF = ft && ft->raw == "shared";
             si = attrNumber<long>(sc, "si");
+            if (ft && ft->raw == "array") {
+                const XmlAttr* ref = sc.attr("ref");
+                array = ref ? parseRangeText(fromUtf8(ref->raw)) : Rect{r, c, r, c};
+                if (array && (array->r1 != r || array->c1 != c)) array.reset();
+            }
             readElementText(sc, fText_);
             hasF = true;
         } else if (sc.is("is")) {
@@ -349,7 +364,12 @@ void WorksheetReader::readCell(XmlScanner& sc, int32_t r, int32_t c) {
                 assignUtf16(formulaText_, fText_);
             else
                 formulaText_ = stripFutureFunctionPrefixes(fText_);
-            formula = FormulaRef::make(formulaText_);
+            if (array) {
+                formula = FormulaRef::make(formulaText_, *array);
+                arrays_.push_back(formula);
+            } else {
+                formula = FormulaRef::make(formulaText_);
+            }
         }
     }
     if (formula && ctx_.parseAhead) ctx_.parseAhead->add(formula);
@@ -360,6 +380,43 @@ void WorksheetReader::readCell(XmlScanner& sc, int32_t r, int32_t c) {
         sheet_.maxCol = std::max(sheet_.maxCol, c);
     }
     cells_.put(r, c, std::move(rec));
+}
+
+// After the sheet's cells: every cell of each array gets its formula, cells the file left out
+// included. Arrays are taken in file order; one overlapping an array already placed, or past the
+// sheet's share of array cells, is read as an ordinary formula in its top-left cell.
+void WorksheetReader::placeArrays() {
+    std::unordered_set<const Formula*> placed;
+    int64_t total = 0;
+    for (const FormulaRef& f : arrays_) {
+        const Rect& a = *f->arrayRect();
+        const CellRecord* top = sheet_.cells.get(a.r1, a.c1);
+        if (!top || top->f != f) continue;  // a later cell took its place
+        bool clash = total + a.cellCount() > MaxArrayCells;
+        if (!clash) {
+            sheet_.cells.forEachInRect(a, [&](int32_t, int32_t, const CellRecord& rec) {
+                clash = clash || (rec.f && placed.count(rec.f.get()) > 0);
+            });
+        }
+        if (clash) {
+            CellRecord plain = *top;
+            plain.f = FormulaRef::make(f->text());
+            if (ctx_.parseAhead) ctx_.parseAhead->add(plain.f);
+            sheet_.cells.put(a.r1, a.c1, std::move(plain));
+            continue;
+        }
+        placed.insert(f.get());
+        total += a.cellCount();
+        for (int32_t c = a.c1; c <= a.c2; ++c) {
+            for (int32_t r = a.r1; r <= a.r2; ++r) {
+                const CellRecord* cell = sheet_.cells.get(r, c);
+                sheet_.cells.put(r, c, CellRecord{cell ? cell->v : Value(), f, cell ? cell->s : 0});
+            }
+        }
+        sheet_.maxRow = std::max(sheet_.maxRow, a.r2);
+        sheet_.maxCol = std::max(sheet_.maxCol, a.c2);
+    }
+    arrays_.clear();
 }
 
 }  // namespace

@@ -3,7 +3,8 @@
 //
 // Quirks kept for other programs: notes need the VML drawing to show at all; a formula's cached
 // value is written so that programs that do not recalculate on load still show it; rows hidden
-// by a filter are written as hidden rows, the filter's criteria are not.
+// by a filter are written as hidden rows, the filter's criteria are not; an array formula is
+// written in its top-left cell (t="array" with its ref), its other cells with their values only.
 
 #include <algorithm>
 #include <charconv>
@@ -213,9 +214,25 @@ void SheetWriter::cell(std::string& out, int32_t r, int32_t c, const CellRecord&
             out += " t=\"b\"";
         else if (v.isError() || badNumber)
             out += " t=\"e\"";
-        out += "><f>";
-        formula(out, rec.formula());
-        out += "</f>";
+        // An array formula is written once, in its top-left cell, with the rectangle it owns;
+        // its other cells carry their values alone.
+        if (const Rect* array = rec.arrayAt(r, c); !array) {
+            out += "><f>";
+            formula(out, rec.formula());
+            out += "</f>";
+        } else if (array->r1 == r && array->c1 == c) {
+            out += "><f t=\"array\" ref=\"";
+            appendCell(out, array->r1, array->c1);
+            if (array->cellCount() > 1) {
+                out += ':';
+                appendCell(out, array->r2, array->c2);
+            }
+            out += "\">";
+            formula(out, rec.formula());
+            out += "</f>";
+        } else {
+            out += '>';
+        }
         if (v.isBlank()) {
             out += "</c>";
             return;

@@ -398,24 +398,32 @@ void App::fillSelectionWithEdit() {
         }
     }
     const CellAddress origin = activeCell();
-    gridWidget().cancelEdit();
     Sheet& target = sheet();
     const std::u16string typed = text.toStdU16String();
     const std::u16string body = formula ? typed.substr(1) : std::u16string();
-    wb_->transact(u"Fill", [&] {
-        for (const Rect& range : ranges) {
-            for (int32_t r = range.r1; r <= range.r2; ++r) {
-                for (int32_t c = range.c1; c <= range.c2; ++c) {
-                    std::u16string input = typed;
-                    if (formula) {
-                        input.assign(1, u'=');
-                        input.append(relocateFormula(body, r - origin.r, c - origin.c));
+    // Written before the edit closes: a write into part of an array is refused and put back
+    // whole, and the typed text stays, as when typing into one cell.
+    try {
+        wb_->transact(u"Fill", [&] {
+            for (const Rect& range : ranges) {
+                for (int32_t r = range.r1; r <= range.r2; ++r) {
+                    for (int32_t c = range.c1; c <= range.c2; ++c) {
+                        std::u16string input = typed;
+                        if (formula) {
+                            input.assign(1, u'=');
+                            input.append(relocateFormula(body, r - origin.r, c - origin.c));
+                        }
+                        setCellFromInput(*wb_, target, r, c, input);
                     }
-                    setCellFromInput(*wb_, target, r, c, input);
                 }
             }
-        }
-    });
+        });
+    } catch (const ArrayEditError& e) {
+        message(QString::fromUtf8(e.what()));
+        showMessage(window_, QStringLiteral("Cellora"), QString::fromUtf8(e.what()));
+        return;
+    }
+    gridWidget().cancelEdit();
 }
 
 void App::insertFunctionByName(const QString& name) {
@@ -448,6 +456,11 @@ std::optional<QString> App::commitCell(int32_t r, int32_t c, const QString& text
                       [&] { setCellFromInput(*wb_, target, r, c, text.toStdU16String()); });
     } catch (const FormulaInputError&) {
         return FormulaProblem;
+    } catch (const ArrayEditError& e) {
+        // The engine put the cell back; the typed text stays in the editor to be changed.
+        const QString refusal = QString::fromUtf8(e.what());
+        showMessage(window_, QStringLiteral("Cellora"), refusal);
+        return refusal;
     }
     const CellRecord* cell = target.get(r, c);
     if (cell && wb_->styleOf(cell->s).wrap && target.rows.sizes().count(r) == 0) {

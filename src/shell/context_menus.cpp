@@ -84,7 +84,7 @@ void App::filterButton(int32_t col, const QRect& button) {
     context.sheet = &sheet();
     context.sort = [this](int32_t c, bool asc) {
         if (!sheet().filter) return;
-        sortWith(*this, {SortLevel{c, asc}}, true, sheet().filter->rect);
+        guarded([&] { sortWith(*this, {SortLevel{c, asc}}, true, sheet().filter->rect); });
     };
     context.changed = [this] {
         grid().invalidate();
@@ -96,10 +96,12 @@ void App::filterButton(int32_t col, const QRect& button) {
 void App::fillDone(const Rect& src, FillDir dir, int64_t count) {
     static constexpr FillDirection Directions[] = {FillDirection::Down, FillDirection::Up,
                                                    FillDirection::Right, FillDirection::Left};
-    const auto filled = fillFrom(*wb_, sheet(), src, Directions[int(dir)], count);
-    if (!filled) return;
-    grid().selectRect(makeRect(std::min(src.r1, filled->r1), std::min(src.c1, filled->c1),
-                               std::max(src.r2, filled->r2), std::max(src.c2, filled->c2)));
+    guarded([&] {
+        const auto filled = fillFrom(*wb_, sheet(), src, Directions[int(dir)], count);
+        if (!filled) return;
+        grid().selectRect(makeRect(std::min(src.r1, filled->r1), std::min(src.c1, filled->c1),
+                                   std::max(src.r2, filled->r2), std::max(src.c2, filled->c2)));
+    });
 }
 
 }  // namespace cellora

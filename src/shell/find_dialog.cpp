@@ -156,13 +156,14 @@ void open(App& app, bool replace) {
         form->show(findNext(form->app));
     });
     if (replace) {
+        // Replacing writes cells: a refusal (part of an array) is shown as any command's.
         QObject::connect(one, &QPushButton::clicked, one, [form] {
             form->store();
-            form->show(replaceOne(form->app));
+            form->app.guarded([&] { form->show(replaceOne(form->app)); });
         });
         QObject::connect(all, &QPushButton::clicked, all, [form] {
             form->store();
-            form->show(replaceAll(form->app));
+            form->app.guarded([&] { form->show(replaceAll(form->app)); });
         });
     }
     QObject::connect(findAll, &QPushButton::clicked, findAll, [form] {

@@ -1,12 +1,14 @@
 #include "tools/move_block.h"
 
 #include <algorithm>
+#include <unordered_map>
 
 #include "core/text.h"
 #include "core/workbook.h"
 #include "formula/rewrite.h"
 #include "formula/sheet_formulas.h"
 #include "formula/tokenizer.h"
+#include "tools/array_carry.h"
 #include "tools/rect_pieces.h"
 
 namespace cellora {
@@ -336,10 +338,22 @@ void followBlock(Workbook& wb, Sheet& from, const Rect& src, Sheet& to, int32_t 
         };
 
         std::vector<std::pair<CellAddress, CellRecord>> changed;
+        // An array formula follows once; its cells share the result.
+        std::unordered_map<const Formula*, FormulaRef> arrays;
         sheet->cells.forEach([&](int32_t r, int32_t c, const CellRecord& rec) {
             if (!rec.hasFormula()) return;
             // Elsewhere than on the source sheet only a qualifier can name it.
             if (sheet != &from && rec.formula().find(u'!') == std::u16string_view::npos) return;
+            if (const Rect* area = rec.arrayAt(r, c)) {
+                auto [it, fresh] = arrays.try_emplace(rec.f.get());
+                if (fresh) {
+                    if (auto text = follow(rec.formula()))
+                        it->second = FormulaRef::make(*text, *area);
+                }
+                if (it->second)
+                    changed.push_back({CellAddress{r, c}, CellRecord{rec.v, it->second, rec.s}});
+                return;
+            }
             if (auto text = follow(rec.formula())) {
                 changed.push_back(
                     {CellAddress{r, c}, CellRecord{rec.v, FormulaRef::make(*text), rec.s}});
@@ -382,6 +396,15 @@ Rect moveBlock(Workbook& wb, Sheet& from, const Rect& src, Sheet& to, int32_t r,
     const Rect dst = shifted(src, dr, dc);
     const bool same = &from == &to;
     if (same && dr == 0 && dc == 0) return src;
+    // An array formula moves whole or not at all, and is replaced whole or not at all (one
+    // moving out of the way is no obstacle).
+    wb.refusePartOfArray(from, src);
+    for (const FormulaRef& f : wb.arrays(to)) {
+        const Rect& a = *f->arrayRect();
+        if (overlaps(a, dst) && !within(a, dst) && !(same && within(a, src))) {
+            throw ArrayEditError();
+        }
+    }
 
     const bool mergesTouched = std::any_of(from.merges.begin(), from.merges.end(),
                                            [&](const Rect& m) { return overlaps(m, src); }) ||
@@ -402,8 +425,13 @@ Rect moveBlock(Workbook& wb, Sheet& from, const Rect& src, Sheet& to, int32_t r,
             });
             for (const CellAddress& a : cleared) wb.setCell(to, a.r, a.c, std::nullopt);
             for (const auto& [a, rec] : taken) wb.setCell(from, a.r, a.c, std::nullopt);
+            ArrayCarry arrays(dr, dc);
             for (auto& [a, rec] : taken) {
-                if (!same && rec.hasFormula()) {
+                if (rec.arrayAt(a.r, a.c)) {
+                    rec.f =
+                        same ? arrays.carry(rec, a.r, a.c)
+                             : arrays.carry(rec, a.r, a.c, qualifyRefs(rec.formula(), from.name));
+                } else if (!same && rec.hasFormula()) {
                     rec.f = FormulaRef::make(qualifyRefs(rec.formula(), from.name));
                 }
                 wb.setCell(to, a.r + dr, a.c + dc, std::move(rec));

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "core/workbook.h"
+#include "tools/array_carry.h"
 #include "tools/move_block.h"
 
 namespace cellora {
@@ -32,6 +33,12 @@ void shiftCells(Workbook& wb, Sheet& sheet, const Rect& range, ShiftDirection di
                !s->cf.empty();
     });
 
+    // Array formulas move whole or not at all: none may straddle the band's edge, lose part of
+    // itself to the deleted cells, or be pushed partly off the sheet.
+    wb.refusePartOfArray(sheet, part(p, limit - 1));
+    if (!insert) wb.refusePartOfArray(sheet, part(p, p + m - 1));
+    if (insert) wb.refusePartOfArray(sheet, part(std::max(p, limit - m), limit - 1));
+
     wb.transact(
         u"Shift cells",
         [&] {
@@ -43,6 +50,8 @@ void shiftCells(Workbook& wb, Sheet& sheet, const Rect& range, ShiftDirection di
                                       });
             // Old positions first, so that a position that receives a cell is not emptied after.
             for (const auto& [at, rec] : cells) wb.setCell(sheet, at.r, at.c, std::nullopt);
+            ArrayCarry arrays(across ? 0 : static_cast<int32_t>(insert ? m : -m),
+                              across ? static_cast<int32_t>(insert ? m : -m) : 0);
             for (auto& [at, rec] : cells) {
                 int64_t pos = across ? at.c : at.r;
                 if (insert) {
@@ -53,6 +62,7 @@ void shiftCells(Workbook& wb, Sheet& sheet, const Rect& range, ShiftDirection di
                     pos -= m;
                 }
                 const auto to = static_cast<int32_t>(pos);
+                if (rec.arrayAt(at.r, at.c)) rec.f = arrays.carry(rec, at.r, at.c);
                 wb.setCell(sheet, across ? at.r : to, across ? to : at.c, std::move(rec));
             }
 

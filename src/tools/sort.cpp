@@ -290,6 +290,13 @@ void sortBlock(Workbook& wb, Sheet& sheet, const Rect& block, const std::vector<
     const std::vector<uint32_t> order = sortedOrder(sheet, first, n, levels);
     bool moved = false;
     for (std::size_t t = 0; t < n && !moved; ++t) moved = order[t] != t;
+    // Rows moving through an array formula would scatter its cells.
+    if (moved) {
+        const Rect data{first, block.c1, last, std::max(block.c1, c2)};
+        for (const FormulaRef& f : wb.arrays(sheet)) {
+            if (overlaps(*f->arrayRect(), data)) throw ArrayEditError();
+        }
+    }
 
     const bool records =
         !sheet.comments.empty() || !sheet.hyperlinks.empty() || !sheet.validations.empty();

@@ -62,6 +62,12 @@ inline std::unique_ptr<Workbook> richBook() {
     wb->putRaw(a, cellKeyOf(MaxRows - 1, MaxCols - 1), CellRecord::ofValue(Value::text(u"far")));
     wb->putRaw(b, cellKeyOf(0, 0), CellRecord::ofValue(Value::number(21)));
     wb->putRaw(b, cellKeyOf(1, 0), CellRecord::ofFormula(u"1/0"));
+    // An array formula over C1:D2: its cells share one formula knowing the rectangle.
+    const FormulaRef array = FormulaRef::make(u"A1*{1,2}", Rect{0, 2, 1, 3});
+    for (int32_t r = 0; r < 2; ++r) {
+        for (int32_t c = 2; c < 4; ++c)
+            wb->putRaw(b, cellKeyOf(r, c), CellRecord{Value(), array, 0});
+    }
 
     a.cols.set(0, 120);
     a.cols.set(2, 0);

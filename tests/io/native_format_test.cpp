@@ -89,6 +89,9 @@ TEST(NativeFormat, RoundTripKeepsEverything) {
     EXPECT_EQ(data.get(6, 1)->v, Value::number(42));
     EXPECT_EQ(data.get(7, 1)->v, Value::number(210));
     EXPECT_EQ(data.get(4, 0)->v, Value::error(ErrorCode::Num));
+    const Sheet& q1 = *back.wb->sheets()[1];
+    ASSERT_NE(back.wb->arrayAt(q1, 1, 3), nullptr);
+    EXPECT_EQ(q1.get(1, 3)->v, Value::number(42));
 }
 
 TEST(NativeFormat, NumbersReadBackExactly) {

@@ -461,8 +461,9 @@ TEST(XlsxReader, TooManyElementsInAPart) {
 TEST(XlsxReader, MutatedPackagesNeverCrash) {
     const std::string sheet =
         "<sheetData><row r=\"1\"><c r=\"A1\" t=\"s\" s=\"1\"><v>0</v></c><c "
-        "r=\"B1\"><f>A1&amp;1</f>"
-        "</c></row></sheetData><mergeCells><mergeCell ref=\"A2:B3\"/></mergeCells>"
+        "r=\"B1\"><f>A1&amp;1</f></c><c r=\"C1\"><f t=\"array\" ref=\"C1:D2\">A1:B1*{1;2}</f>"
+        "<v>0</v></c></row><row r=\"2\"><c "
+        "r=\"D2\"><v>7</v></c></row></sheetData><mergeCells><mergeCell ref=\"A2:B3\"/></mergeCells>"
         "<conditionalFormatting sqref=\"A1:A4\"><cfRule type=\"cellIs\" dxfId=\"0\" "
         "operator=\"equal\"><formula>1</formula></cfRule></conditionalFormatting>";
     std::map<std::string, std::string> parts = {

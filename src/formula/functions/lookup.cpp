@@ -378,7 +378,7 @@ EvalValue extent(Args args, const EvalContext&) {
 }
 
 // ROW and COLUMN read the reference as written, not its value: only a cell or range
-// reference has a position.
+// reference has a position. In an array formula a range gives every row (column) it spans.
 template <bool Row>
 EvalValue positionLazy(const LazyArgs& args, const EvalContext& ctx) {
     if (args.size() == 0) return EvalValue::number((Row ? ctx.row : ctx.col) + 1);
@@ -386,7 +386,15 @@ EvalValue positionLazy(const LazyArgs& args, const EvalContext& ctx) {
     if (node.kind != NodeKind::Ref && node.kind != NodeKind::Range) return fail(ErrorCode::Value);
     if (node.sheet() && !ctx.wb.sheetByName(node.sheet()->view())) return fail(ErrorCode::Ref);
     const RefEndpoint& b = node.kind == NodeKind::Range ? node.b() : node.a();
-    return EvalValue::number((Row ? std::min(node.a().r, b.r) : std::min(node.a().c, b.c)) + 1);
+    const int32_t first = Row ? std::min(node.a().r, b.r) : std::min(node.a().c, b.c);
+    const int32_t last = Row ? std::max(node.a().r, b.r) : std::max(node.a().c, b.c);
+    if (first == last || !ctx.state || !ctx.state->arrayMode) return EvalValue::number(first + 1);
+    auto out = std::make_shared<ArrayValue>();
+    out->rows = Row ? last - first + 1 : 1;
+    out->cols = Row ? 1 : last - first + 1;
+    out->cells.reserve(static_cast<std::size_t>(last - first + 1));
+    for (int32_t i = first; i <= last; ++i) out->cells.push_back(Value::number(i + 1));
+    return ArrayRef(std::move(out));
 }
 
 // clang-format off
