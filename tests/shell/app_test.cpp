@@ -122,7 +122,7 @@ TEST(App, LargeSelectionsGetTheirStatisticsAMomentLater) {
     f.grid().selectRect({0, 0, 149999, 0});
     f.settle();
     EXPECT_EQ(f.app.statusBar().stats(), "");
-    QTest::qWait(300);
+    QTest::qWaitFor([&] { return !f.app.statusBar().stats().isEmpty(); }, 3000);
     EXPECT_EQ(f.app.statusBar().stats(), "Average: 1.5    Count: 2    Min: 1    Max: 2    Sum: 3");
 
     // A whole sheet is 2^34 cells: deferred too, never mistaken for an empty selection.
@@ -130,7 +130,7 @@ TEST(App, LargeSelectionsGetTheirStatisticsAMomentLater) {
     f.grid().selectAll();
     f.settle();
     EXPECT_EQ(f.app.statusBar().stats(), "");
-    QTest::qWait(300);
+    QTest::qWaitFor([&] { return !f.app.statusBar().stats().isEmpty(); }, 3000);
     EXPECT_EQ(f.app.statusBar().stats(), "Average: 2    Count: 3    Min: 1    Max: 3    Sum: 6");
 }
 

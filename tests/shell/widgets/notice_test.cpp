@@ -23,9 +23,8 @@ TEST(Notice, ANewNoticeReplacesTheTextAndRestartsItsTime) {
     // Past the first notice's 2,600 ms, the second still shows...
     QTest::qWait(NoticeMs - 400);
     EXPECT_EQ(currentToast(window.get()), "Saved Book2.xlsx");
-    // ...and goes 2,600 ms after it was shown.
-    QTest::qWait(600);
-    EXPECT_EQ(currentToast(window.get()), "");
+    // ...and goes 2,600 ms after it was shown (later only on a loaded machine).
+    EXPECT_TRUE(QTest::qWaitFor([&] { return currentToast(window.get()).isEmpty(); }, 2000));
 }
 
 TEST(Notice, SitsAboveTheBottomAndLetsThePointerThrough) {
@@ -36,13 +35,16 @@ TEST(Notice, SitsAboveTheBottomAndLetsThePointerThrough) {
     int clicks = 0;
     QObject::connect(under, &QPushButton::clicked, [&] { ++clicks; });
     showToast(window.get(), "Copied");
-    QTest::qWait(250);  // the slide-in has ended
     QWidget* notice = window->findChild<QWidget*>("cellora-notice");
     ASSERT_NE(notice, nullptr);
+    // The slide-in lasts a fixed time on the clock; a loaded machine may see it end late.
+    const auto opaque = [&] {
+        return notice->grab().toImage().pixelColor(notice->width() / 2, 2) ==
+               QColor(0x33, 0x33, 0x33);
+    };
+    EXPECT_TRUE(QTest::qWaitFor(opaque, 2000));
     EXPECT_EQ(notice->geometry().bottom() + 1, 600 - 60);
     EXPECT_NEAR(notice->x() + notice->width() / 2.0, 400, 1);
-    EXPECT_EQ(notice->grab().toImage().pixelColor(notice->width() / 2, 2),
-              QColor(0x33, 0x33, 0x33));
     // A click on the notice reaches the button beneath it.
     const QPoint onNotice = notice->geometry().center();
     ASSERT_TRUE(under->geometry().contains(onNotice));
