@@ -435,26 +435,13 @@ void FileFlow::writeTo(const QString& path, Then then) {
         const uint64_t serial = wb.serial();
         auto bytes = buildBytes([&] { return fileBytes(wb, activeIndex(), kind); });
         if (!bytes) return call(then, false);
-        auto error = std::make_shared<std::optional<QString>>();
-        writing_ = true;
-        const Host& host = host_;
-        runner_.post(
-            [&host, path, bytes, error] {
-                try {
-                    host.write_file(path, *bytes);
-                } catch (const std::exception& e) {
-                    *error = errorText(e);
-                }
-                bytes->clear();
-                bytes->shrink_to_fit();
-            },
-            [this, path, kind, count, serial, error, then] {
-                if (*error) {
+        writeInBackground(
+            path, bytes,
+            [this, path, kind, count, serial, then](const std::optional<QString>& error) {
+                if (error) {
                     showMessage(&app_.window(), Title,
-                                QStringLiteral("Cellora couldn't save the file.\n\n") + **error);
-                    call(then, false);
-                    writeDone();
-                    return;
+                                QStringLiteral("Cellora couldn't save the file.\n\n") + *error);
+                    return call(then, false);
                 }
                 DocRecord& doc = app_.doc;
                 const QString name = baseName(path);
@@ -472,7 +459,6 @@ void FileFlow::writeTo(const QString& path, Then then) {
                 addRecent(path);
                 showToast(&app_.window(), QStringLiteral("Saved ") + name);
                 call(then, true);
-                writeDone();
             });
     });
 }
@@ -485,30 +471,38 @@ void FileFlow::exportCsv(Then then) {
             auto bytes =
                 buildBytes([this] { return fileBytes(app_.wb(), activeIndex(), FileKind::Csv); });
             if (!bytes) return call(then, false);
-            auto error = std::make_shared<std::optional<QString>>();
-            writing_ = true;
-            const Host& host = host_;
-            runner_.post(
-                [&host, path, bytes, error] {
-                    try {
-                        host.write_file(path, *bytes);
-                    } catch (const std::exception& e) {
-                        *error = errorText(e);
-                    }
-                },
-                [this, path, error, then] {
-                    if (*error) {
-                        showMessage(
-                            &app_.window(), Title,
-                            QStringLiteral("Cellora couldn't save the file.\n\n") + **error);
-                    } else {
-                        showToast(&app_.window(), QStringLiteral("Exported ") + baseName(path));
-                    }
-                    call(then, !*error);
-                    writeDone();
-                });
+            writeInBackground(path, bytes, [this, path, then](const std::optional<QString>& error) {
+                if (error) {
+                    showMessage(&app_.window(), Title,
+                                QStringLiteral("Cellora couldn't save the file.\n\n") + *error);
+                } else {
+                    showToast(&app_.window(), QStringLiteral("Exported ") + baseName(path));
+                }
+                call(then, !error);
+            });
         });
     });
+}
+
+void FileFlow::writeInBackground(const QString& path, std::shared_ptr<std::string> bytes,
+                                 std::function<void(const std::optional<QString>&)> done) {
+    auto error = std::make_shared<std::optional<QString>>();
+    writing_ = true;
+    const Host& host = host_;
+    runner_.post(
+        [&host, path, bytes, error] {
+            try {
+                host.write_file(path, *bytes);
+            } catch (const std::exception& e) {
+                *error = errorText(e);
+            }
+            bytes->clear();
+            bytes->shrink_to_fit();
+        },
+        [this, error, done = std::move(done)] {
+            done(*error);
+            writeDone();
+        });
 }
 
 // ---- Recovery ------------------------------------------------------------------------------

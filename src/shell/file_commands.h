@@ -105,6 +105,10 @@ class FileFlow : public QObject {
     // The bytes to write, or nothing after telling the user why they could not be built.
     std::shared_ptr<std::string> buildBytes(const std::function<std::string()>& build);
     void writeDone();
+    // Writes the bytes on the worker, frees them there, then answers on this thread with the
+    // host's error text, if any; one write is in flight at a time.
+    void writeInBackground(const QString& path, std::shared_ptr<std::string> bytes,
+                           std::function<void(const std::optional<QString>& error)> done);
     void deleteRecovery();
     QString activeSheetKind() const;
     int activeIndex() const;
