@@ -8,6 +8,7 @@
 #include <new>
 
 #include "appearance/derive.h"
+#include "appearance/wallpaper.h"
 #include "core/workbook.h"
 #include "format/input.h"
 #include "formula/parser.h"
@@ -29,6 +30,7 @@
 #include "shell/sheet_bar.h"
 #include "shell/sheet_tabs.h"
 #include "shell/status_bar.h"
+#include "shell/theme_studio/theme_studio.h"
 #include "shell/title_bar.h"
 #include "shell/widgets/dialog.h"
 #include "shell/widgets/menu.h"
@@ -67,6 +69,9 @@ App::App(const Host& host)
     window_ = new MainWindow;
     buildChrome();
     gridWidget().setTheme(gridThemeFor(look));
+    wallpaper_ = new Wallpaper(window_);
+    studio_ = new ThemeStudio(*this, window_);
+    applyLookImage();
     bindWorkbook(0);
     fitRowHeight = [this](Sheet& target, int32_t row) {
         if (&target == grid().sheet()) grid().autofitRows({row}, false);
@@ -509,6 +514,8 @@ void App::clearSelection() {
 bool App::onKeyDown(QKeyEvent* event) {
     if (modalOpen(window_) || menusOpen(window_)) return false;
     QWidget* focus = QApplication::focusWidget();
+    // The Appearance panel keeps the keys pressed inside it.
+    if (focus && (focus == studio_ || studio_->isAncestorOf(focus))) return false;
     const int key = event->key();
     const Qt::KeyboardModifiers mods = event->modifiers() & ~Qt::KeypadModifier;
     const bool ctrl = mods & (Qt::ControlModifier | Qt::MetaModifier);

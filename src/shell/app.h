@@ -10,6 +10,7 @@
 // the interface thread; changes reach the screen through one coalesced refresh.
 
 #include <QFont>
+#include <QImage>
 #include <QObject>
 #include <QString>
 #include <QVariant>
@@ -41,6 +42,8 @@ class TitleBar;
 class FormulaBar;
 class SheetBar;
 class StatusBar;
+class Wallpaper;
+class ThemeStudio;
 struct StyleRecord;
 struct UndoInfo;
 struct ClipBlock;
@@ -98,6 +101,9 @@ class App : public QObject, public GridServices {
     StatusBar& statusBar() const noexcept { return *statusBar_; }
     // The region between the title bar and the formula bar where the ribbon goes.
     QWidget& ribbonSlot() const noexcept { return *ribbonSlot_; }
+    // The layer behind the window, and the Appearance panel.
+    Wallpaper& wallpaper() const noexcept { return *wallpaper_; }
+    ThemeStudio& studio() const noexcept { return *studio_; }
 
     // Read-only views of the grid.
     Sheet& sheet() const noexcept;
@@ -165,6 +171,13 @@ class App : public QObject, public GridServices {
     void setLook(const Look& look);
     // Light or dark: the look last used in that mode, the other default, or the same accent.
     void setTheme(bool dark);
+    // Reads the wallpaper picture kept in the settings store and shows the look with it. A kept
+    // picture that is too large or does not decode is dropped with a notice.
+    void applyLookImage();
+    // Keeps a picture (its data URL and the decoded image) as the wallpaper picture; false when
+    // the settings store cannot keep one that large.
+    bool storeLookImage(const QString& dataUrl, const QImage& image);
+    const QImage& lookImage() const noexcept { return lookImage_; }
 
     // ---- Operations for the other parts of the shell -----------------------------------------
     const StyleRecord& activeStyle() const;
@@ -247,6 +260,9 @@ class App : public QObject, public GridServices {
     StatusBar* statusBar_ = nullptr;
     GridWidget* grid_ = nullptr;
     QWidget* ribbonSlot_ = nullptr;
+    Wallpaper* wallpaper_ = nullptr;
+    ThemeStudio* studio_ = nullptr;
+    QImage lookImage_;
 
     bool refreshQueued_ = false;
     int refreshCount_ = 0;

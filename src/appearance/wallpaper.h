@@ -1,0 +1,91 @@
+#pragma once
+// The layer behind the whole window, shown only for a decorated look: a base (a plain colour, a
+// gradient or a picture), a texture repeated over it, and an animation drawn on a small surface
+// stretched over the window. The sheet and the toolbars above it are see-through.
+//
+// It is a child of the window, below every region, and never takes the pointer. The base and the
+// texture are drawn once into a window-sized image (again after a resize); a frame of the
+// animation then costs one step of the animation and the copying of the two images. Frames come
+// from a timer at the quality's rate, and only while the animation runs: the window is shown and
+// not minimised, the system does not ask for reduced motion, and (when the look says so) the
+// window has the focus. A look without animation has no timer at all.
+
+#include <QElapsedTimer>
+#include <QImage>
+#include <QPixmap>
+#include <QWidget>
+#include <optional>
+
+#include "appearance/animations.h"
+#include "appearance/look.h"
+
+class QTimer;
+
+namespace cellora {
+
+class Wallpaper : public QWidget {
+    Q_OBJECT
+  public:
+    // After the last of a run of resizes, the animation is built again for the new size.
+    static constexpr int RebuildAfterResizeMs = 180;
+    // After a pause the animation takes at most this step, so it resumes instead of jumping.
+    static constexpr int MaxStepMs = 100;
+
+    // A child of `window`, covering it, below its other children.
+    explicit Wallpaper(QWidget* window);
+
+    // Shows a look; `picture` is the stored wallpaper picture (null when there is none).
+    void apply(const Look& look, const QImage& picture);
+    const Look& look() const noexcept { return look_; }
+
+    // Whether the operating system asks for reduced motion.
+    static bool systemReducedMotion();
+    bool reducedMotion() const;
+    // Decides the preference instead of the system (tests, automation); nothing gives it back.
+    void overrideReducedMotion(std::optional<bool> reduced);
+    // While the File view covers the window no frame is drawn and the time stands still.
+    void setFrozen(bool frozen);
+
+    // A frame is pending: the animation runs.
+    bool running() const;
+    // There is an animation to run.
+    bool animated() const noexcept { return bool(frame_); }
+    double time() const noexcept { return t_; }
+    int framesDrawn() const noexcept { return frames_; }
+    const QImage& surface() const noexcept { return surface_; }
+    const QString& rebuildKey() const noexcept { return key_; }
+    // The texture as laid over the base: pixels per tile and opacity (0 without a texture).
+    int texturePixels() const;
+    double textureOpacity() const;
+    // The base and texture as drawn (window-sized; null while the layer is hidden).
+    const QPixmap& base() const noexcept { return base_; }
+
+  protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+    void paintEvent(QPaintEvent* event) override;
+
+  private:
+    void rebuild();
+    void updateRunState();
+    void tick();
+    void drawBase();
+
+    QWidget* window_;
+    Look look_;
+    QImage picture_;
+    QString key_;
+    FrameFn frame_;
+    QImage surface_;
+    QPixmap base_;
+    bool baseDirty_ = true;
+    QTimer* frameTimer_;
+    QTimer* resizeTimer_;
+    QElapsedTimer clock_;
+    qint64 lastFrameMs_ = 0;
+    double t_ = 0;
+    int frames_ = 0;
+    bool frozen_ = false;
+    std::optional<bool> reducedOverride_;
+};
+
+}  // namespace cellora
