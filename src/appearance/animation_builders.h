@@ -36,6 +36,12 @@ inline QColor colorAt(const QString& hex, double alpha) {
 inline int scaled(double base, double amount) {
     return int(std::lround(base * amount));
 }
+// A one-pixel pen for many lines at once: drawn as lines, not outlined as shapes.
+inline QPen hairline(const QColor& color) {
+    QPen pen(color, 1);
+    pen.setCosmetic(true);
+    return pen;
+}
 // Empties the surface to transparent, so that the base shows through.
 inline void clearSurface(QPainter& p, const QImage& surface) {
     p.setCompositionMode(QPainter::CompositionMode_Source);

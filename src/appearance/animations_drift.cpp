@@ -1,7 +1,7 @@
 // Things that drift over the base: waves, fireflies, rain, snow and lava-lamp blobs. Each frame
 // clears the surface first, so the wallpaper's base shows between them.
 
-#include <QPainterPath>
+#include <QPolygonF>
 #include <algorithm>
 #include <array>
 #include <memory>
@@ -38,21 +38,18 @@ FrameFn buildWaves(int w, int h, const AnimColors& colors, double) {
     return [=](QImage& surface, double t, double) {
         QPainter p(&surface);
         clearSurface(p, surface);
-        p.setRenderHint(QPainter::Antialiasing);
+        p.setPen(Qt::NoPen);
         for (const Layer& l : layers) {
             const auto y = [&](double x) {
                 return l.base + std::sin(x * l.k + t * l.v) * l.amp +
                        std::sin(2.1 * x * l.k - 0.7 * t * l.v) * 0.4 * l.amp;
             };
-            QPainterPath path;
-            path.moveTo(0, y(0));
-            double x = step;
-            for (; x < w + step; x += step) path.lineTo(x, y(x));
-            path.lineTo(w + step, y(w + step));
-            path.lineTo(w + step, h);
-            path.lineTo(0, h);
-            path.closeSubpath();
-            p.fillPath(path, l.color);
+            // Unsmoothed edges: the surface is stretched with smoothing over the window anyway.
+            QPolygonF shape;
+            for (double x = 0; x < w + step; x += step) shape << QPointF(x, y(x));
+            shape << QPointF(w + step, y(w + step)) << QPointF(w + step, h) << QPointF(0, h);
+            p.setBrush(l.color);
+            p.drawPolygon(shape);
         }
     };
 }
@@ -100,8 +97,9 @@ FrameFn buildRain(int w, int h, const AnimColors& colors, double amount) {
     return [=](QImage& surface, double, double dt) {
         QPainter p(&surface);
         clearSurface(p, surface);
+        std::vector<QLineF> streaks;
         for (int layer = 0; layer < 2; ++layer) {
-            QPainterPath path;
+            streaks.clear();
             for (Drop& d : *drops) {
                 if ((d.z > 0.72) != (layer == 1)) continue;
                 d.y += 520 * d.z * dt;
@@ -110,10 +108,10 @@ FrameFn buildRain(int w, int h, const AnimColors& colors, double amount) {
                     d.y = -20;
                     d.x = randomIn(-40, w + 60);
                 }
-                path.moveTo(d.x, d.y);
-                path.lineTo(d.x - 2.4 * d.z, d.y + 17 * d.z);
+                streaks.emplace_back(d.x, d.y, d.x - 2.4 * d.z, d.y + 17 * d.z);
             }
-            p.strokePath(path, QPen(layers[std::size_t(layer)], 1));
+            p.setPen(hairline(layers[std::size_t(layer)]));
+            p.drawLines(streaks.data(), int(streaks.size()));
         }
     };
 }
@@ -165,7 +163,6 @@ FrameFn buildLava(int w, int h, const AnimColors& colors, double amount) {
         clearSurface(p, surface);
         p.setCompositionMode(QPainter::CompositionMode_Plus);
         p.setOpacity(0.62);
-        p.setRenderHint(QPainter::SmoothPixmapTransform);
         for (const Blob& b : blobs) {
             const double x = b.x + std::sin(0.6 * t * b.speed + 2 * b.phase) * 0.06 * w;
             const double y = h / 2.0 + std::sin(t * b.speed + b.phase) * 0.62 * h;

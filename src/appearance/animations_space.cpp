@@ -75,6 +75,20 @@ FrameFn buildBlackHole(int w, int h, const AnimColors& colors, double amount) {
     for (int i = 0; i < scaled(70, amount); ++i)
         particles->push_back({randomIn(1.35, 4), randomIn(0, Tau), randomIn(0.6, 1.3)});
 
+    // The halves of the disk behind and in front of the hole, split along the tilted horizon:
+    // clip regions made once in surface pixels (a region clips fast, a turned rectangle not).
+    QTransform tilt;
+    tilt.translate(w / 2.0, h / 2.0);
+    tilt.rotate(-0.2 * Degrees);
+    const double far = 2.0 * std::max(w, h);
+    const QRegion surfaceArea(0, 0, w, h);
+    const QRegion behind =
+        QRegion(tilt.map(QPolygonF(QRectF(-far, -far, 2 * far, far))).toPolygon()) & surfaceArea;
+    const QRegion front =
+        QRegion(tilt.map(QPolygonF(QRectF(-far, 0, 2 * far, far))).toPolygon()) & surfaceArea;
+    const QRect diskBox =
+        tilt.mapRect(QRectF(-D, -0.3 * D, 2 * D, 0.6 * D)).toAlignedRect().adjusted(-1, -1, 1, 1);
+    auto diskLayer = std::make_shared<QImage>(diskBox.size(), QImage::Format_ARGB32_Premultiplied);
     const QColor rim = colorAt(hot, 0.85), speck = toColor(QStringLiteral("#fff1d6"));
     const double rimWidth = std::max(1.0, 0.028 * R);
     return [=](QImage& surface, double t, double dt) {
@@ -89,28 +103,36 @@ FrameFn buildBlackHole(int w, int h, const AnimColors& colors, double amount) {
         QPainter p(&surface);
         p.setCompositionMode(QPainter::CompositionMode_Source);
         p.drawImage(0, 0, *backdrop);
-        p.translate(w / 2.0, h / 2.0);
-        p.rotate(-0.2 * Degrees);
+        p.setTransform(tilt);
         p.setCompositionMode(QPainter::CompositionMode_Plus);
         p.setOpacity(0.45);
         p.drawImage(-glow->width() / 2, -glow->height() / 2, *glow);
         p.setOpacity(1);
-        const double far = 2.0 * D;
-        const auto diskHalf = [&](bool behind) {
+        // Both turning layers of the disk go once into a layer in surface pixels; its halves
+        // are then laid behind and in front of the hole without turning anything again.
+        diskLayer->fill(Qt::transparent);
+        {
+            QPainter layer(diskLayer.get());
+            layer.setCompositionMode(QPainter::CompositionMode_Plus);
+            layer.translate(-diskBox.topLeft());
+            layer.setTransform(tilt, true);
+            layer.scale(1, 0.3);
+            layer.rotate(0.34 * t * Degrees);
+            layer.drawImage(-D, -D, *disk);
+            layer.rotate(-0.56 * t * Degrees);
+            layer.setOpacity(0.55);
+            layer.drawImage(-D, -D, *disk);
+        }
+        const auto diskHalf = [&](bool back) {
             p.save();
-            p.setClipRect(behind ? QRectF(-far, -far, 2 * far, far)
-                                 : QRectF(-far, 0, 2 * far, far));
-            p.scale(1, 0.3);
-            p.rotate(0.34 * t * Degrees);
-            p.drawImage(-D, -D, *disk);
-            p.rotate(-0.56 * t * Degrees);
-            p.setOpacity(0.55);
-            p.drawImage(-D, -D, *disk);
+            p.resetTransform();
+            p.setClipRegion(back ? behind : front);
+            p.drawImage(diskBox.topLeft(), *diskLayer);
             p.restore();
         };
-        const auto drawParticles = [&](bool behind) {
+        const auto drawParticles = [&](bool back) {
             for (const Orbiter& o : *particles) {
-                if ((std::sin(o.angle) < 0) != behind) continue;
+                if ((std::sin(o.angle) < 0) != back) continue;
                 p.fillRect(QRectF(std::cos(o.angle) * o.radius * R - 0.75,
                                   std::sin(o.angle) * o.radius * R * 0.3 - 0.75, 1.5, 1.5),
                            speck);
@@ -164,15 +186,16 @@ FrameFn buildWarp(int w, int h, const AnimColors& colors, double amount) {
         p.setCompositionMode(QPainter::CompositionMode_Source);
         p.drawImage(0, 0, *backdrop);
         p.setCompositionMode(QPainter::CompositionMode_SourceOver);
+        std::vector<QLineF> streaks;
         for (int layer = 0; layer < 3; ++layer) {
-            QPainterPath path;
+            streaks.clear();
             for (const Star& s : *stars) {
                 const int of = s.z > 0.6 ? 0 : s.z > 0.28 ? 1 : 2;
                 if (of != layer) continue;
-                path.moveTo(project(s.x, s.y, s.z));
-                path.lineTo(project(s.x, s.y, s.z + 0.28 * dt));
+                streaks.emplace_back(project(s.x, s.y, s.z), project(s.x, s.y, s.z + 0.28 * dt));
             }
-            p.strokePath(path, QPen(layers[std::size_t(layer)], 1));
+            p.setPen(hairline(layers[std::size_t(layer)]));
+            p.drawLines(streaks.data(), int(streaks.size()));
         }
         for (Star& s : *stars) {
             s.z -= 0.24 * dt;
@@ -210,8 +233,9 @@ FrameFn buildAurora(int w, int h, const AnimColors& colors, double) {
         QPainter p(&surface);
         p.setCompositionMode(QPainter::CompositionMode_Source);
         p.drawImage(0, 0, *backdrop);
+        // Unsmoothed edges: the curtains fade out at both ends and the surface is stretched
+        // with smoothing over the window.
         p.setCompositionMode(QPainter::CompositionMode_Plus);
-        p.setRenderHint(QPainter::Antialiasing);
         for (const Curtain& c : *curtains) {
             const auto wave = [&](double x) {
                 return c.y + std::sin(x * c.k + 0.32 * t + c.phase) * 0.07 * h +
@@ -264,26 +288,35 @@ FrameFn buildRetro(int w, int h, const AnimColors& colors, double) {
                 toColor(QStringLiteral("#25094a")));
         }
     }
-    const QColor line = colorAt(mixColor(colors.a, QStringLiteral("#ff8ad1"), 0.3), 0.75);
+    // The floor's lines are drawn opaque on a layer of their own, laid over the backdrop at 75%:
+    // translucent lines are blended a pixel at a time, an opaque layer a row at a time.
+    const QColor line = toColor(mixColor(colors.a, QStringLiteral("#ff8ad1"), 0.3));
     const int L = int(std::ceil(w / 34.0));
+    auto floor =
+        std::make_shared<QImage>(w, std::max(1, h - r), QImage::Format_ARGB32_Premultiplied);
     return [=](QImage& surface, double t, double) {
+        floor->fill(Qt::transparent);
+        {
+            QPainter lines(floor.get());
+            std::vector<QLineF> rails;
+            for (int i = -L; i <= L; ++i) {
+                rails.emplace_back(w / 2.0 + i * double(w) / L / 7, 0,
+                                   w / 2.0 + i * double(w) / L * 1.6, h - r);
+            }
+            lines.setPen(hairline(line));
+            lines.drawLines(rails.data(), int(rails.size()));
+            const double c = 0.32 * t - std::floor(0.32 * t);
+            for (int i = 0; i <= 12; ++i) {
+                const double f = (i + c) / 13;
+                lines.fillRect(QRectF(0, (h - r) * f * f * f, w, 1), line);
+            }
+        }
         QPainter p(&surface);
         p.setCompositionMode(QPainter::CompositionMode_Source);
         p.drawImage(0, 0, *backdrop);
         p.setCompositionMode(QPainter::CompositionMode_SourceOver);
-        QPainterPath floor;
-        for (int i = -L; i <= L; ++i) {
-            floor.moveTo(w / 2.0 + i * double(w) / L / 7, r);
-            floor.lineTo(w / 2.0 + i * double(w) / L * 1.6, h);
-        }
-        const double c = 0.32 * t - std::floor(0.32 * t);
-        for (int i = 0; i <= 12; ++i) {
-            const double f = (i + c) / 13;
-            const double y = r + (h - r) * f * f * f;
-            floor.moveTo(0, y);
-            floor.lineTo(w, y);
-        }
-        p.strokePath(floor, QPen(line, 1));
+        p.setOpacity(0.75);
+        p.drawImage(0, r, *floor);
     };
 }
 
@@ -308,7 +341,7 @@ FrameFn buildConstellation(int w, int h, const AnimColors& colors, double amount
             if (n.x < 0 || n.x > w) n.vx = -n.vx;
             if (n.y < 0 || n.y > h) n.vy = -n.vy;
         }
-        std::array<QPainterPath, 3> paths;
+        std::array<std::vector<QLineF>, 3> links;
         const std::vector<Node>& all = *nodes;
         for (std::size_t i = 0; i < all.size(); ++i) {
             for (std::size_t j = i + 1; j < all.size(); ++j) {
@@ -316,11 +349,13 @@ FrameFn buildConstellation(int w, int h, const AnimColors& colors, double amount
                 const double d2 = dx * dx + dy * dy;
                 if (d2 > L * L) continue;
                 const int strength = std::min(2, int(std::floor((1 - d2 / (L * L)) * 3)));
-                paths[std::size_t(strength)].moveTo(all[i].x, all[i].y);
-                paths[std::size_t(strength)].lineTo(all[j].x, all[j].y);
+                links[std::size_t(strength)].emplace_back(all[i].x, all[i].y, all[j].x, all[j].y);
             }
         }
-        for (std::size_t k = 0; k < 3; ++k) p.strokePath(paths[k], QPen(strengths[k], 1));
+        for (std::size_t k = 0; k < 3; ++k) {
+            p.setPen(hairline(strengths[k]));
+            p.drawLines(links[k].data(), int(links[k].size()));
+        }
         for (const Node& n : all) p.fillRect(QRectF(n.x - 1.2, n.y - 1.2, 2.4, 2.4), dot);
     };
 }
