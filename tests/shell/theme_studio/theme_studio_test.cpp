@@ -1,0 +1,281 @@
+// The Appearance panel in the running program: opening and closing, its undo history, named
+// themes, the see-through defaults, the picture import and the wallpaper behind the window.
+
+#include <gtest/gtest.h>
+
+#include <QScrollArea>
+#include <QSettings>
+
+#include "appearance/look_store.h"
+#include "appearance/themes.h"
+#include "appearance/wallpaper.h"
+#include "grid/grid_widget.h"
+#include "shell/theme_studio/studio_controls.h"
+#include "shell/theme_studio/theme_studio.h"
+#include "shell/widgets/notice.h"
+#include "tests/shell/app_fixture.h"
+
+namespace cellora::testing {
+namespace {
+
+struct StudioFixture : AppFixture {
+    ThemeStudio& studio = app.studio();
+    qint64 now = 1'000'000;
+
+    StudioFixture() {
+        studio.clock = [this] { return now; };
+        app.wallpaper().overrideReducedMotion(false);
+    }
+    // A control of the open page by its label.
+    template <typename T>
+    T* control(const QString& label) {
+        for (T* c : studio.body().widget()->findChildren<T*>()) {
+            if (c->label() == label) return c;
+        }
+        return nullptr;
+    }
+    Segmented* segmentedWith(const QString& label) {
+        for (Segmented* s : studio.body().widget()->findChildren<Segmented*>()) {
+            if (s->button(label)) return s;
+        }
+        return nullptr;
+    }
+    FaceButton* tile(const QString& name) {
+        for (FaceButton* b : studio.body().widget()->findChildren<FaceButton*>()) {
+            if (b->accessibleName() == name) return b;
+        }
+        return nullptr;
+    }
+};
+
+TEST(ThemeStudio, OpensBesideTheSheetAndClosesWithEscape) {
+    StudioFixture f;
+    const int fullGrid = f.app.gridWidget().width();
+    f.app.run("appearance");
+    ASSERT_TRUE(f.studio.isOpen());
+    settle();
+    const QRect panel = f.studio.geometry();
+    EXPECT_EQ(panel.width(), ThemeStudio::Width);
+    EXPECT_EQ(panel.right(), f.app.window().width() - 1);
+    // Nothing is covered: the grid makes room.
+    EXPECT_EQ(f.app.gridWidget().width(), fullGrid - ThemeStudio::Width);
+    // Keys pressed in the panel stay there; Escape closes it and gives the grid the focus.
+    f.typeKeys("x");
+    EXPECT_FALSE(f.app.formulaEditing());
+    f.key(Qt::Key_Escape);
+    EXPECT_FALSE(f.studio.isOpen());
+    settle();
+    EXPECT_EQ(f.app.gridWidget().width(), fullGrid);
+    EXPECT_TRUE(f.app.gridWidget().hasFocus());
+    f.app.run("appearance", "animation");
+    EXPECT_EQ(f.studio.page(), "animation");
+}
+
+TEST(ThemeStudio, ADragIsOneUndoStepAndAPauseStartsAnother) {
+    StudioFixture f;
+    f.app.setLook(builtinLook("ocean"));  // decorated, sheet at 80
+    f.app.run("appearance", "background");
+    SliderRow* sheet = f.control<SliderRow>("Sheet");
+    ASSERT_TRUE(sheet);
+    ASSERT_EQ(f.app.look.sheetAlpha, 80);
+    for (int v = 78; v >= 40; v -= 2) {
+        f.now += 16;
+        f.studio.edit([v](Look& l) { l.sheetAlpha = v; });
+    }
+    EXPECT_EQ(f.app.look.sheetAlpha, 40);
+    EXPECT_EQ(f.app.look.id, "custom");
+    EXPECT_EQ(f.app.look.name, "Custom");
+    EXPECT_EQ(f.studio.historySize(), 1);
+    f.now += ThemeStudio::StepMs + 1;
+    f.studio.edit([](Look& l) { l.uiAlpha = 50; });
+    EXPECT_EQ(f.studio.historySize(), 2);
+    f.studio.undo();
+    EXPECT_EQ(f.app.look.uiAlpha, 88);
+    EXPECT_EQ(f.app.look.sheetAlpha, 40);
+    f.studio.undo();
+    EXPECT_EQ(f.app.look.sheetAlpha, 80);
+    EXPECT_EQ(f.app.look.id, "ocean");
+    EXPECT_FALSE(f.studio.undoButton().isEnabled());
+}
+
+TEST(ThemeStudio, TheHistoryKeepsTheLast40Looks) {
+    StudioFixture f;
+    f.app.run("appearance");
+    const char* ids[] = {"sky", "rose"};
+    for (int i = 0; i < 45; ++i) {
+        Look theme = builtinLook(ids[i % 2]);
+        theme.radius = i;  // tells the picks apart
+        f.studio.pick(theme);
+    }
+    EXPECT_EQ(f.studio.historySize(), ThemeStudio::HistoryLimit);
+    for (int i = 0; i < ThemeStudio::HistoryLimit; ++i) f.studio.undo();
+    // The looks before picks 6 to 45 were kept; the oldest five went.
+    EXPECT_EQ(f.app.look.radius, 4);
+    EXPECT_FALSE(f.studio.undoButton().isEnabled());
+    f.studio.undo();  // nothing left: nothing happens
+    EXPECT_EQ(f.app.look.radius, 4);
+}
+
+TEST(ThemeStudio, EditingAThemeMakesItCustomAndResetFollowsTheMode) {
+    StudioFixture f;
+    f.app.run("appearance");
+    f.studio.pick(builtinLook("ocean"));
+    EXPECT_EQ(f.app.look.id, "ocean");
+    f.app.run("appearance", "colors");
+    ColorControl* accent = f.studio.body().widget()->findChild<ColorControl*>("accent");
+    ASSERT_TRUE(accent);
+    QTest::keyClick(&accent->field(), Qt::Key_Backspace);  // "#0a84c" is not a colour yet
+    EXPECT_EQ(f.app.look.id, "ocean");
+    accent->field().selectAll();
+    QTest::keyClicks(&accent->field(), "#FF0000");
+    EXPECT_EQ(f.app.look.c.accent, "#ff0000");
+    EXPECT_EQ(f.app.look.id, "custom");
+    EXPECT_EQ(f.app.look.name, "Custom");
+
+    f.studio.fromColor("#7048e8", true);
+    EXPECT_TRUE(isDarkLook(f.app.look));
+    f.studio.reset();
+    EXPECT_EQ(f.app.look.id, "dark");
+    f.app.run("theme", false);
+    f.studio.reset();
+    EXPECT_EQ(f.app.look.id, "classic");
+}
+
+TEST(ThemeStudio, SurpriseAlwaysGivesTheTopBarAGradient) {
+    StudioFixture f;
+    f.app.run("appearance");
+    for (int i = 0; i < 6; ++i) {
+        f.studio.surprise();
+        EXPECT_TRUE(f.app.look.barGrad.on);
+        EXPECT_EQ(f.app.look.id, "custom");
+    }
+}
+
+TEST(ThemeStudio, ATextureBringsTheSeeThroughDefaultsAndNoneKeepsThem) {
+    StudioFixture f;
+    f.app.run("appearance", "background");
+    ASSERT_TRUE(f.tile("Dots"));
+    f.tile("Dots")->click();
+    EXPECT_EQ(f.app.look.texture.id, "dots");
+    EXPECT_EQ(f.app.look.sheetAlpha, 78);
+    EXPECT_EQ(f.app.look.uiAlpha, 86);
+    EXPECT_TRUE(f.app.wallpaper().isVisible());
+    EXPECT_TRUE(f.control<SliderRow>("Strength"));
+    f.tile("None")->click();
+    EXPECT_EQ(f.app.look.texture.id, "none");
+    EXPECT_EQ(f.app.look.sheetAlpha, 78);
+    EXPECT_FALSE(f.app.wallpaper().isVisible());
+    EXPECT_FALSE(f.control<SliderRow>("Strength"));
+}
+
+TEST(ThemeStudio, SavedThemesAreNamedNewestFirstAndAtMost40) {
+    StudioFixture f;
+    f.app.run("appearance", "colors");
+    f.answer = [](const DialogRequest& r) -> std::optional<DialogAnswer> {
+        if (r.kind == DialogRequest::Kind::Prompt) return DialogAnswer{{}, QString("  Work  ")};
+        return std::nullopt;
+    };
+    f.studio.saveTheme();
+    ASSERT_EQ(f.asked.back().title, "Save theme");
+    EXPECT_EQ(f.asked.back().text, "Theme name");
+    std::vector<Look> saved = f.studio.savedThemes();
+    ASSERT_EQ(saved.size(), 1u);
+    EXPECT_EQ(saved[0].name, "Work");
+    EXPECT_TRUE(saved[0].id.startsWith("my-"));
+    EXPECT_EQ(f.app.look.id, saved[0].id);
+    EXPECT_EQ(f.studio.page(), "themes");
+    EXPECT_EQ(currentToast(&f.app.window()), "Theme saved");
+    // The card of a saved theme carries its delete mark.
+    EXPECT_TRUE(f.studio.body().widget()->findChild<FaceButton*>("deleteTheme"));
+
+    // An empty name is refused: nothing is kept.
+    f.answer = [](const DialogRequest& r) -> std::optional<DialogAnswer> {
+        if (r.kind == DialogRequest::Kind::Prompt) return DialogAnswer{{}, QString("   ")};
+        return std::nullopt;
+    };
+    f.studio.saveTheme();
+    EXPECT_EQ(f.studio.savedThemes().size(), 1u);
+
+    for (int i = 0; i < 40; ++i) {
+        f.answer = [i](const DialogRequest& r) -> std::optional<DialogAnswer> {
+            if (r.kind == DialogRequest::Kind::Prompt)
+                return DialogAnswer{{}, QString("Theme %1").arg(i)};
+            return std::nullopt;
+        };
+        f.now += 1;  // ids differ by their time
+        f.studio.saveTheme();
+    }
+    saved = f.studio.savedThemes();
+    ASSERT_EQ(saved.size(), 40u);
+    EXPECT_EQ(saved.front().name, "Theme 39");
+    EXPECT_EQ(saved.back().name, "Theme 0");  // "Work" was pushed out
+    f.studio.deleteSavedTheme(saved.front().id);
+    EXPECT_EQ(f.studio.savedThemes().front().name, "Theme 38");
+}
+
+TEST(ThemeStudio, APictureIsKeptOrRefusedWithItsMessage) {
+    StudioFixture f;
+    f.app.run("appearance", "background");
+    const QString broken = f.write("broken.png", "not a picture at all");
+    f.studio.choosePictureFile = [&] { return broken; };
+    f.segmentedWith("Picture")->button("Picture")->click();
+    EXPECT_EQ(currentToast(&f.app.window()), "Cellora could not read that picture.");
+    EXPECT_EQ(f.app.look.wall.mode, "none");
+
+    QImage image(900, 500, QImage::Format_RGB32);
+    image.fill(QColor("#3366aa"));
+    const QString good = f.dir.filePath("good.png");
+    ASSERT_TRUE(image.save(good));
+    f.studio.choosePictureFile = [&] { return good; };
+    f.segmentedWith("Picture")->button("Picture")->click();
+    EXPECT_EQ(f.app.look.wall.mode, "image");
+    EXPECT_EQ(f.app.look.sheetAlpha, 78);
+    EXPECT_TRUE(QSettings().value("cellora.look.image").toString().startsWith("data:image/jpeg"));
+    EXPECT_EQ(f.app.lookImage().size(), QSize(900, 500));
+    EXPECT_TRUE(f.app.wallpaper().isVisible());
+
+    // A kept picture that went bad is dropped with the message; the look stays.
+    QSettings().setValue("cellora.look.image", "data:image/png;base64,AAAA");
+    f.app.applyLookImage();
+    EXPECT_EQ(currentToast(&f.app.window()), "Cellora could not read that picture.");
+    EXPECT_TRUE(f.app.lookImage().isNull());
+    QSettings().setValue("cellora.look.image",
+                         "data:image/jpeg;base64," + QString(MaxStoredPictureChars, u'A'));
+    f.app.applyLookImage();
+    EXPECT_EQ(currentToast(&f.app.window()), "That picture is too large to keep.");
+}
+
+TEST(ThemeStudio, ThePanelsChoicesReachTheWallpaper) {
+    StudioFixture f;
+    EXPECT_FALSE(f.app.wallpaper().isVisible());
+    EXPECT_FALSE(f.app.wallpaper().running());
+    f.app.run("appearance", "animation");
+    ASSERT_TRUE(f.tile("Snowfall"));
+    f.tile("Snowfall")->click();
+    EXPECT_EQ(f.app.look.anim.id, "snow");
+    EXPECT_TRUE(f.app.wallpaper().running());
+    EXPECT_TRUE(f.app.grid().theme().transparent);
+    f.segmentedWith("Saver")->button("Saver")->click();
+    EXPECT_EQ(f.app.look.anim.quality, "eco");
+    EXPECT_EQ(f.app.wallpaper().surface().size(),
+              surfaceSizeFor(f.app.window().size(), QStringLiteral("eco")));
+    // The system asks for stillness: the background stops and the page says why.
+    f.app.wallpaper().overrideReducedMotion(true);
+    f.studio.refresh();
+    EXPECT_FALSE(f.app.wallpaper().running());
+    bool noted = false;
+    for (StudioText* t : f.studio.body().widget()->findChildren<StudioText*>())
+        noted |= t->text() == "System animation effects are off, so the background stays still.";
+    EXPECT_TRUE(noted);
+    f.app.window().hide();
+    f.app.wallpaper().overrideReducedMotion(false);
+    EXPECT_FALSE(f.app.wallpaper().running());
+    f.app.window().show();
+    EXPECT_TRUE(f.app.wallpaper().running());
+    f.tile("Off")->click();
+    EXPECT_FALSE(f.app.wallpaper().running());
+    EXPECT_FALSE(f.app.wallpaper().isVisible());
+}
+
+}  // namespace
+}  // namespace cellora::testing
