@@ -8,6 +8,7 @@ packages=(
   libicu-dev zlib1g-dev rapidjson-dev
   qt6-base-dev qt6-svg-dev qt6-image-formats-plugins fonts-crosextra-carlito
   xvfb xauth
+  poppler-utils
 )
 
 missing=()

@@ -1,5 +1,5 @@
-// The desktop program: the controller and its window, and the file named on the command line
-// opened in it.
+// The desktop program: the controller and its window, the file named on the command line opened
+// in it and an earlier run's unsaved work offered back.
 
 #include <QApplication>
 #include <QTimer>
@@ -33,10 +33,8 @@ int main(int argc, char** argv) {
     FirstFrameProbe::fromEnvironment(window, started);
     window.show();
 
-    // The command-line file opens once the window is on the screen, so that a failure's message
-    // has a window to sit in.
-    if (const auto file = host.cli_file()) {
-        QTimer::singleShot(0, &app, [&app, path = *file] { app.openPath(path); });
-    }
+    // The command-line file, the recovery offer and the autosave start once the window is on
+    // the screen, so that their questions have a window to sit in.
+    QTimer::singleShot(0, &app, [&app] { app.start(); });
     return QApplication::exec();
 }

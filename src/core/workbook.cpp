@@ -3,6 +3,7 @@
 #include <unicode/uchar.h>
 
 #include <algorithm>
+#include <atomic>
 
 #include "core/coerce.h"
 #include "formula/dependency_graph.h"
@@ -18,7 +19,8 @@ std::u16string nameKey(std::u16string_view name, std::optional<int32_t> scope) {
 
 namespace {
 uint64_t nextWorkbookSerial() {
-    static uint64_t serial = 0;
+    // Workbooks are read on a worker thread while the window's own are made and dropped.
+    static std::atomic<uint64_t> serial{0};
     return ++serial;
 }
 }  // namespace

@@ -1,5 +1,7 @@
 #include "host/host.h"
 
+#include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -62,6 +64,10 @@ Host::Host(QStringList arguments, QString dataFolder)
     : arguments_(std::move(arguments)),
       dataFolder_(dataFolder.isEmpty() ? defaultDataFolder() : std::move(dataFolder)) {}
 
+Host::~Host() {
+    if (lockFd_ >= 0) ::close(lockFd_);
+}
+
 QString Host::defaultDataFolder() {
     const QString base = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation);
     if (base.isEmpty()) return {};
@@ -119,6 +125,24 @@ void Host::data_delete(const QString& name) const {
 
 bool Host::path_exists(const QString& path) const {
     return hasMetadata(localPath(path));
+}
+
+bool Host::data_lock(const QString& name) const {
+    if (lockFd_ >= 0) return true;
+    std::string path;
+    try {
+        path = resolveName(name);
+    } catch (const HostError&) {
+        return false;
+    }
+    const int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
+    if (fd < 0) return false;
+    if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+        ::close(fd);
+        return false;
+    }
+    lockFd_ = fd;
+    return true;
 }
 
 }  // namespace cellora

@@ -33,6 +33,9 @@ class Host {
     // `arguments` is the process's command line, the program's own path first. `dataFolder` is
     // the data store; empty means the per-user data location's "app.cellora.desktop" folder.
     explicit Host(QStringList arguments, QString dataFolder = {});
+    ~Host();
+    Host(const Host&) = delete;
+    Host& operator=(const Host&) = delete;
 
     // The whole file. "File is too large to open (over 256 MB)", or the system's text.
     std::string read_file(const QString& path) const;
@@ -55,6 +58,12 @@ class Host {
 
     bool path_exists(const QString& path) const;
 
+    // Takes an exclusive flock on the data-store file `name` (created when missing) and holds
+    // it until this Host is destroyed or the process ends, however it ends: the system lets go
+    // of a killed process's locks. False when another process holds it or the store cannot be
+    // reached. Asking again while held answers true.
+    bool data_lock(const QString& name) const;
+
     const QString& dataFolder() const noexcept { return dataFolder_; }
     // The per-user data location's "app.cellora.desktop"; empty when the platform has none.
     static QString defaultDataFolder();
@@ -64,6 +73,7 @@ class Host {
 
     QStringList arguments_;
     QString dataFolder_;
+    mutable int lockFd_ = -1;
 };
 
 }  // namespace cellora

@@ -17,15 +17,20 @@
 #include "grid/grid.h"
 #include "grid/grid_widget.h"
 #include "host/host.h"
+#include "host/host_runner.h"
 #include "io/file_formats.h"
+#include "shell/backstage/backstage.h"
 #include "shell/chrome_button.h"
 #include "shell/clipboard.h"
 #include "shell/commands.h"
+#include "shell/file_commands.h"
 #include "shell/find_dialog.h"
 #include "shell/formula_bar.h"
 #include "shell/keys.h"
 #include "shell/main_window.h"
 #include "shell/name_box_text.h"
+#include "shell/ribbon/ribbon.h"
+#include "shell/print/print_job.h"
 #include "shell/selection_stats.h"
 #include "shell/sheet_bar.h"
 #include "shell/sheet_tabs.h"
@@ -51,16 +56,15 @@ const QString FormulaProblem = QStringLiteral(
     "There's a problem with this formula.\n\nTry clicking the Insert Function button to get help "
     "with function names and arguments.");
 
-// The text after the last "/" or "\", as messages name a file.
-QString baseName(const QString& path) {
-    const qsizetype cut = std::max(path.lastIndexOf(u'/'), path.lastIndexOf(u'\\'));
-    return path.mid(cut + 1);
-}
-
 }  // namespace
 
-App::App(const Host& host)
+App::App(const Host& host, HostRunner* runner)
     : host_(host), wb_(std::make_unique<Workbook>()), cf_(std::make_unique<CfEngine>(*wb_)) {
+    if (!runner) {
+        auto* worker = new WorkerRunner;
+        ownRunner_.reset(worker);
+        runner = worker;
+    }
     // The look comes first: the chrome is built in its colours.
     look = storedLook();
     dark = isDarkLook(look);
@@ -72,6 +76,9 @@ App::App(const Host& host)
     wallpaper_ = new Wallpaper(window_);
     studio_ = new ThemeStudio(*this, window_);
     applyLookImage();
+    files_ = std::make_unique<FileFlow>(*this, host_, *runner);
+    printJob_ = std::make_unique<PrintJob>(*this);
+    backstage_ = new Backstage(*this, window_);
     bindWorkbook(0);
     fitRowHeight = [this](Sheet& target, int32_t row) {
         if (&target == grid().sheet()) grid().autofitRows({row}, false);
@@ -88,6 +95,11 @@ App::App(const Host& host)
 }
 
 App::~App() {
+    // The worker finishes what was posted (a recovery file deleted on close) before the flow
+    // that posted it goes; answers still on their way are dropped.
+    ownRunner_.reset();
+    files_.reset();
+    printJob_.reset();
     // The grid reads the workbook while it lives; take the workbook from it first.
     gridWidget().setServices(nullptr);
     gridWidget().setWorkbook(nullptr, nullptr);
@@ -238,6 +250,10 @@ void App::updateQat() {
     titleBar_->redoButton().setToolTip(tip("Redo", wb_->redoLabel()));
 }
 
+const std::vector<SearchEntry>& App::commandIndex() const {
+    return ribbon_->index();
+}
+
 void App::renderTabsIfChanged() {
     QString stamp;
     std::vector<TabInfo> tabs;
@@ -279,6 +295,7 @@ void App::onWorkbookChange() {
 }
 
 void App::loadWorkbook(std::unique_ptr<Workbook> wb, int active, const DocRecord& record) {
+    gridWidget().cancelEdit();
     auto cf = std::make_unique<CfEngine>(*wb);
     // The grid lets go of the old workbook before it is destroyed.
     gridWidget().setWorkbook(nullptr, nullptr);
@@ -295,28 +312,32 @@ void App::loadWorkbook(std::unique_ptr<Workbook> wb, int active, const DocRecord
     renderTabsIfChanged();
     refreshAll();
     updateTitle();
+    if (backstage_) backstage_->hideView();
     gridWidget().setFocus(Qt::OtherFocusReason);
 }
 
-bool App::openPath(const QString& path) {
-    try {
-        const std::string bytes = host_.read_file(path);
-        OpenedBook book = parseFile(bytes, readKindOf(path.toStdString()));
-        DocRecord record;
-        record.path = path;
-        record.name = baseName(path);
-        const QString lower = path.toLower();
-        record.kind = lower.endsWith(QStringLiteral(".csv"))       ? QStringLiteral("csv")
-                      : lower.endsWith(QStringLiteral(".cellora")) ? QStringLiteral("cellora")
-                                                                   : QStringLiteral("xlsx");
-        loadWorkbook(std::move(book.wb), book.active, record);
-        return true;
-    } catch (const std::exception& e) {
-        showMessage(window_, QStringLiteral("Cellora"),
-                    QStringLiteral("Sorry, Cellora couldn't open %1.\n\n%2")
-                        .arg(baseName(path), QString::fromUtf8(e.what())));
-        return false;
-    }
+void App::start() {
+    files_->start();
+}
+
+void App::confirmDiscard(std::function<void(bool)> then) {
+    files_->confirmDiscard(std::move(then));
+}
+
+void App::newWorkbook() {
+    files_->newWorkbook();
+}
+
+void App::openPath(const QString& path, bool confirmed) {
+    files_->openPath(path, confirmed);
+}
+
+void App::saveAs(const QString& kind) {
+    files_->saveAs(kind);
+}
+
+void App::printSheet() {
+    printJob_->printSheet();
 }
 
 void App::setActiveSheet(Sheet& target) {
@@ -537,6 +558,23 @@ bool App::onKeyDown(QKeyEvent* event) {
     // Keys typed into a text field (the name box, the search box, a tab's name, a field of a
     // modeless dialog) are that field's.
     if (isTextField(focus)) return false;
+    // The File view covers the sheet: Escape closes it, shortcuts still run, and no key
+    // reaches the grid under it.
+    if (backstage_->isVisible()) {
+        if (key == Qt::Key_Escape && mods == Qt::NoModifier) {
+            backstage_->hideView();
+            return true;
+        }
+        const auto shortcut = shortcutFor(key, mods);
+        if (shortcut) run(shortcut->id, shortcut->arg);
+        return shortcut.has_value();
+    }
+    // Alt+Q: to the command search box.
+    if (key == Qt::Key_Q && mods == Qt::AltModifier) {
+        titleBar_->searchBox().setFocus(Qt::ShortcutFocusReason);
+        titleBar_->searchBox().selectAll();
+        return true;
+    }
 
     if (key == Qt::Key_Escape && mods == Qt::NoModifier) {
         if (clip) {
@@ -571,7 +609,7 @@ bool App::onKeyDown(QKeyEvent* event) {
 }
 
 bool App::confirmClose() {
-    return commitOpenEdit();
+    return files_->closeRequested();
 }
 
 }  // namespace cellora

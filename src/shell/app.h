@@ -31,6 +31,10 @@ class QKeyEvent;
 namespace cellora {
 
 class Host;
+class HostRunner;
+class FileFlow;
+class Backstage;
+class PrintJob;
 class Workbook;
 class Sheet;
 class CfEngine;
@@ -44,6 +48,8 @@ class SheetBar;
 class StatusBar;
 class Wallpaper;
 class ThemeStudio;
+class Ribbon;
+struct SearchEntry;
 struct StyleRecord;
 struct UndoInfo;
 struct ClipBlock;
@@ -86,8 +92,9 @@ struct PainterState {
 class App : public QObject, public GridServices {
     Q_OBJECT
   public:
-    // Builds the controller and its window (not yet shown). The host reads and writes files.
-    explicit App(const Host& host);
+    // Builds the controller and its window (not yet shown). The host reads and writes files;
+    // its commands run on `runner` (a worker thread of the controller's own when null).
+    explicit App(const Host& host, HostRunner* runner = nullptr);
     ~App() override;
 
     MainWindow& window() const noexcept { return *window_; }
@@ -104,6 +111,11 @@ class App : public QObject, public GridServices {
     // The layer behind the window, and the Appearance panel.
     Wallpaper& wallpaper() const noexcept { return *wallpaper_; }
     ThemeStudio& studio() const noexcept { return *studio_; }
+    Ribbon& ribbon() const noexcept { return *ribbon_; }
+    // The open/save flow, recovery and the recent list; the File view; printing.
+    FileFlow& files() const noexcept { return *files_; }
+    Backstage& backstage() const noexcept { return *backstage_; }
+    PrintJob& printJob() const noexcept { return *printJob_; }
 
     // Read-only views of the grid.
     Sheet& sheet() const noexcept;
@@ -159,6 +171,8 @@ class App : public QObject, public GridServices {
     void updateTitle();
     void updateQat();
     void renderTabsIfChanged();
+    // The ribbon's command search index: every command the search box finds.
+    const std::vector<SearchEntry>& commandIndex() const;
     // Hooks the later parts of the shell fill: the ribbon's state mirror, and the fit of a
     // wrapped row's height after typing (autofit).
     std::function<void()> ribbonRefresh;
@@ -194,9 +208,19 @@ class App : public QObject, public GridServices {
     void setActiveSheet(Sheet& sheet);
     // Replaces the open workbook, showing sheet `active`; history, clipboard and painter reset.
     void loadWorkbook(std::unique_ptr<Workbook> wb, int active, const DocRecord& record);
-    // Reads a file through the host into a fresh workbook; a failure leaves the open one
-    // untouched and shows "Sorry, Cellora couldn't open {file}." with the reader's message.
-    bool openPath(const QString& path);
+    // The start-up steps once the window shows: the command-line file, the recovery offer,
+    // the autosave timer.
+    void start();
+    // May the document be replaced or closed (the discard check, FileFlow).
+    void confirmDiscard(std::function<void(bool)> then);
+    void newWorkbook();
+    // Reads a file on the worker thread into a fresh workbook, after the discard check unless
+    // `confirmed`; a failure leaves the open one untouched and shows "Sorry, Cellora couldn't
+    // open {file}." with the reader's message.
+    void openPath(const QString& path, bool confirmed = false);
+    void saveAs(const QString& kind = {});
+    // Prints the active sheet through the print dialog.
+    void printSheet();
     void afterHistory(const UndoInfo& info);
     // Starts renaming the active sheet's tab.
     void startRenameSheet();
@@ -240,6 +264,7 @@ class App : public QObject, public GridServices {
     void wireFormulaBar();
     void wireSheetBar();
     void wireStatusBar();
+    void wireRibbon();
     void onWorkbookChange();
     void bindWorkbook(int active);
     void refreshNameBox();
@@ -251,6 +276,10 @@ class App : public QObject, public GridServices {
     static bool isTextField(const QWidget* widget);
 
     const Host& host_;
+    std::unique_ptr<HostRunner> ownRunner_;
+    std::unique_ptr<FileFlow> files_;
+    std::unique_ptr<PrintJob> printJob_;
+    Backstage* backstage_ = nullptr;
     std::unique_ptr<Workbook> wb_;
     std::unique_ptr<CfEngine> cf_;
     MainWindow* window_ = nullptr;
@@ -263,6 +292,7 @@ class App : public QObject, public GridServices {
     Wallpaper* wallpaper_ = nullptr;
     ThemeStudio* studio_ = nullptr;
     QImage lookImage_;
+    Ribbon* ribbon_ = nullptr;
 
     bool refreshQueued_ = false;
     int refreshCount_ = 0;

@@ -20,6 +20,9 @@
 #include "shell/formula_bar.h"
 #include "shell/go_to.h"
 #include "shell/main_window.h"
+#include "shell/ribbon/command_search.h"
+#include "shell/ribbon/ribbon.h"
+#include "shell/ribbon/ribbon_tip.h"
 #include "shell/sheet_bar.h"
 #include "shell/sheet_commands.h"
 #include "shell/sheet_tabs.h"
@@ -83,6 +86,7 @@ void App::buildChrome() {
     wireFormulaBar();
     wireSheetBar();
     wireStatusBar();
+    wireRibbon();
     // Every key of the window passes here before any widget sees it.
     window_->windowHandle()->installEventFilter(this);
 }
@@ -100,6 +104,23 @@ bool App::isTextField(const QWidget* widget) {
         return true;
     const auto* combo = qobject_cast<const QComboBox*>(widget);
     return combo && combo->isEditable();
+}
+
+// ---- Ribbon, quick access toolbar and command search ----------------------------------------
+
+void App::wireRibbon() {
+    ribbon_ = new Ribbon(*this, ribbonSlot_);
+    ribbonSlot_->layout()->addWidget(ribbon_);
+    ribbonRefresh = [this] { ribbon_->refresh(); };
+    new CommandSearch(titleBar_->searchBox(), ribbon_->index(),
+                      [this] { gridWidget().setFocus(Qt::OtherFocusReason); });
+    titleBar_->saveButton().setToolTip(QStringLiteral("Save (Ctrl+S)"));
+    // The title bar's buttons show their tips in the ribbon's tooltip box.
+    TitleBar& bar = *titleBar_;
+    for (QWidget* w : std::initializer_list<QWidget*>{&bar.saveButton(), &bar.undoButton(),
+                                                      &bar.redoButton(), &bar.minimizeButton(),
+                                                      &bar.maximizeButton(), &bar.closeButton()})
+        ribbon_->tips().watchToolTip(w);
 }
 
 // ---- Formula bar ---------------------------------------------------------------------------

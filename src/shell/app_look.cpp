@@ -19,6 +19,7 @@
 #include "shell/main_window.h"
 #include "shell/theme_studio/theme_studio.h"
 #include "shell/widgets/notice.h"
+#include "shell/settings_store.h"
 #include "shell/widgets/ui_colors.h"
 
 namespace cellora {
@@ -36,7 +37,7 @@ bool desktopIsDark() {
 }  // namespace
 
 Look App::storedLook() {
-    QSettings store;
+    QSettings& store = settingsStore();
     const QVariant stored = store.value(QStringLiteral("cellora.look"));
     if (stored.isValid()) return sanitizeLook(stored.toString().toStdString());
     const QVariant theme = store.value(QStringLiteral("cellora.theme"));
@@ -65,7 +66,7 @@ void App::setLook(const Look& next) {
 }
 
 void App::saveLook() {
-    QSettings store;
+    QSettings& store = settingsStore();
     store.setValue(QStringLiteral("cellora.look"), QString::fromStdString(lookToJson(look)));
     store.setValue(QStringLiteral("cellora.theme"),
                    dark ? QStringLiteral("dark") : QStringLiteral("light"));
@@ -85,7 +86,7 @@ void App::setTheme(bool toDark) {
 }
 
 void App::applyLookImage() {
-    const QString stored = QSettings().value(QStringLiteral("cellora.look.image")).toString();
+    const QString stored = settingsStore().value(QStringLiteral("cellora.look.image")).toString();
     lookImage_ = QImage();
     if (!stored.isEmpty()) {
         const PictureRead read = pictureFromDataUrl(stored);
@@ -102,7 +103,7 @@ void App::applyLookImage() {
 
 bool App::storeLookImage(const QString& dataUrl, const QImage& image) {
     if (dataUrl.size() > MaxStoredPictureChars) return false;
-    QSettings store;
+    QSettings& store = settingsStore();
     store.setValue(QStringLiteral("cellora.look.image"), dataUrl);
     store.sync();
     if (store.status() != QSettings::NoError) return false;

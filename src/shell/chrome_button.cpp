@@ -78,7 +78,8 @@ void ChromeButton::paintEvent(QPaintEvent*) {
         p.setBrush(wash);
         p.drawRoundedRect(box, ui.radius, ui.radius);
     }
-    if (!isEnabled()) p.setOpacity(0.4);
+    // The quick access toolbar's disabled buttons are drawn at 45%, the others' at 40%.
+    if (!isEnabled()) p.setOpacity(onBar ? 0.45 : 0.4);
     if (!icon_.isEmpty()) {
         if (flipped_) {
             p.translate(width() / 2.0, height() / 2.0);

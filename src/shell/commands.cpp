@@ -7,7 +7,9 @@
 #include "shell/data_commands.h"
 #include "shell/dialogs/dialogs.h"
 #include "shell/edit_commands.h"
+#include "shell/file_commands.h"
 #include "shell/find_dialog.h"
+#include "shell/format_cells/format_cells_dialog.h"
 #include "shell/format_commands.h"
 #include "shell/sheet_commands.h"
 #include "shell/shift_cells.h"
@@ -28,14 +30,14 @@ constexpr uint8_t V = 0;  // the view only: an open edit stays open
 // clang-format off
 constexpr Command Table[] = {
     // Files
-    {"new",            C, nullptr},
-    {"open",           C, nullptr},
-    {"save",           C, nullptr},
-    {"saveAs",         C, nullptr},
-    {"exportCsv",      C, nullptr},
-    {"exportPdf",      C, nullptr},
-    {"print",          C, nullptr},
-    {"backstage",      V, nullptr},
+    {"new",            C, newCommand},
+    {"open",           C, openCommand},
+    {"save",           C, saveCommand},
+    {"saveAs",         C, saveAsCommand},
+    {"exportCsv",      C, exportCsvCommand},
+    {"exportPdf",      C, printCommand},
+    {"print",          C, printCommand},
+    {"backstage",      V, backstageCommand},
     // History and clipboard
     {"undo",           E, undoCommand},
     {"redo",           E, redoCommand},
@@ -77,7 +79,7 @@ constexpr Command Table[] = {
     {"decInc",         C, decIncCommand},
     {"decDec",         C, decDecCommand},
     {"cellStyle",      C, cellStyleCommand},
-    {"formatCells",    C, nullptr},
+    {"formatCells",    C, formatCellsCommand},
     // Conditional formats
     {"cf",             C, ruleDialogCommand},
     {"cfClear",        C, cfClearCommand},

@@ -44,7 +44,7 @@ class TitleBar : public QWidget {
     static constexpr int ButtonWidth = 46;
     static constexpr int MarkSize = 18;
     static constexpr int SearchWidth = 220;
-    static constexpr int QatButtonWidth = 28;
+    static constexpr int QatButtonWidth = 26;
 
     explicit TitleBar(QWidget* parent = nullptr);
 

@@ -1,14 +1,19 @@
 #pragma once
 // The whole program on the offscreen platform: a controller with its window shown, a host with
-// its own data folder, and every message box, prompt and dialog answered automatically (by
-// default with its last button, which is the cautious one) and recorded.
+// its own data folder and settings file, and every message box, prompt and dialog answered
+// automatically (by default with its last button, which is the cautious one) and recorded. File
+// and print dialogs are answered by `pick` and `print` (by default: cancelled). Host commands
+// run on the test's own thread, at once, or, with `runner.hold`, only when the test answers
+// them.
 
 #include <QApplication>
+#include <QDir>
 #include <QFile>
-#include <QSettings>
+#include <QFileInfo>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QWindow>
+#include <deque>
 #include <functional>
 #include <string>
 
@@ -16,28 +21,77 @@
 #include "grid/grid.h"
 #include "grid/grid_widget.h"
 #include "host/host.h"
+#include "host/host_runner.h"
 #include "shell/app.h"
+#include "shell/file_dialogs.h"
 #include "shell/main_window.h"
+#include "shell/print/print_job.h"
+#include "shell/settings_store.h"
 #include "shell/widgets/dialog.h"
 
 namespace cellora::testing {
 
+// A host that answers when the test says. Jobs run at once unless `hold` is set; then each
+// waits, in order, until answered.
+struct HeldRunner : HostRunner {
+    bool hold = false;
+    std::deque<std::pair<std::function<void()>, std::function<void()>>> jobs;
+
+    void post(std::function<void()> work, std::function<void()> done) override {
+        if (!hold) {
+            if (work) work();
+            if (done) done();
+            return;
+        }
+        jobs.emplace_back(std::move(work), std::move(done));
+    }
+    std::size_t pending() const { return jobs.size(); }
+    // Runs the oldest waiting job and its answer; false when none waits.
+    bool answer() {
+        if (jobs.empty()) return false;
+        auto job = std::move(jobs.front());
+        jobs.pop_front();
+        if (job.first) job.first();
+        if (job.second) job.second();
+        return true;
+    }
+    void answerAll() {
+        while (answer()) {
+        }
+    }
+};
+
 struct AppFixture {
     QTemporaryDir dir;
-    Host host{{QStringLiteral("cellora")}, dir.filePath(QStringLiteral("data"))};
+    bool settingsReady = (useSettingsFile(dir.filePath(QStringLiteral("settings.ini"))), true);
+    Host host;
+    HeldRunner runner;
     std::vector<DialogRequest> asked;
+    // File dialogs: each request recorded; `pick` answers (nothing cancels).
+    std::vector<FileDialogRequest> fileDialogs;
+    std::function<std::optional<PickedFile>(const FileDialogRequest&)> pick;
+    // The print dialog: `print` sets the printer up and answers; by default it is cancelled.
+    int printDialogs = 0;
+    std::function<bool(QPrinter&)> print;
     // Answers a request; nothing gives the default (the last button, a cancelled prompt).
     std::function<std::optional<DialogAnswer>(const DialogRequest&)> answer;
     // Dialogs built with showDialog open for real, for a test to fill in and press.
     bool showDialogs = false;
-    // Each program starts from an empty settings store (the test run's own folder).
-    bool cleared = [] {
-        QSettings().clear();
-        return true;
-    }();
-    App app{host};
+    App app;
 
-    AppFixture() {
+    // `arguments` is the command line the host sees; `worker` runs host commands on the
+    // program's own worker thread instead of the held runner.
+    explicit AppFixture(QStringList arguments = {QStringLiteral("cellora")}, bool worker = false)
+        : host(std::move(arguments), dir.filePath(QStringLiteral("data"))),
+          app(host, worker ? nullptr : &runner) {
+        setFileDialogResponder([this](const FileDialogRequest& request) {
+            fileDialogs.push_back(request);
+            return pick ? pick(request) : std::nullopt;
+        });
+        setPrintResponder([this](QPrinter& printer) {
+            ++printDialogs;
+            return print ? print(printer) : false;
+        });
         setDialogResponder([this](const DialogRequest& request) -> std::optional<DialogAnswer> {
             asked.push_back(request);
             if (answer) {
@@ -54,7 +108,12 @@ struct AppFixture {
         app.gridWidget().setFocus();
         QApplication::processEvents();
     }
-    ~AppFixture() { setDialogResponder({}); }
+    ~AppFixture() {
+        setDialogResponder({});
+        setFileDialogResponder({});
+        setPrintResponder({});
+        useSettingsFile({});
+    }
 
     Workbook& wb() { return app.wb(); }
     Sheet& sheet() { return app.sheet(); }
@@ -76,8 +135,21 @@ struct AppFixture {
     // Lets queued work (the coalesced refresh) run.
     static void settle() { QApplication::processEvents(); }
 
+    // A path in the test's folder; the data store is its "data" folder.
+    QString path(const QString& name) const { return dir.filePath(name); }
+    QString dataPath(const QString& name) const {
+        return dir.filePath(QStringLiteral("data/") + name);
+    }
+    static std::string read(const QString& path) {
+        QFile f(path);
+        if (!f.open(QIODevice::ReadOnly)) return {};
+        return f.readAll().toStdString();
+    }
+    static bool exists(const QString& path) { return QFile::exists(path); }
+
     QString write(const QString& name, const std::string& bytes) const {
         const QString path = dir.filePath(name);
+        QDir().mkpath(QFileInfo(path).path());
         QFile f(path);
         f.open(QIODevice::WriteOnly);
         f.write(bytes.data(), static_cast<qint64>(bytes.size()));

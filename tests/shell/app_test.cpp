@@ -69,7 +69,7 @@ TEST(App, OpeningAFileTitlesTheWindowAndNamesItsSheets) {
     Sheet& second = book.addSheet(u"Totals");
     book.setValue(second, 0, 0, Value::number(42));
     const QString path = f.write("plan.cellora", fileBytes(book, 1, FileKind::Cellora));
-    ASSERT_TRUE(f.app.openPath(path));
+    f.app.openPath(path);
     EXPECT_EQ(f.app.window().windowTitle(), "plan.cellora - Cellora");
     EXPECT_EQ(tabNames(f.app), "Sheet1,Totals");
     EXPECT_EQ(f.app.sheetBar().tabs().active(), 1);
@@ -82,12 +82,17 @@ TEST(App, AFileThatCannotBeReadLeavesTheOpenWorkbook) {
     AppFixture f;
     f.type(0, 0, "7");
     const Workbook* before = &f.wb();
-    EXPECT_FALSE(f.app.openPath(f.write("broken.xlsx", "this is not a zip archive")));
-    EXPECT_FALSE(f.app.openPath(f.dir.filePath("missing.csv")));
-    ASSERT_EQ(f.asked.size(), 2u);
-    EXPECT_TRUE(f.asked[0].text.startsWith("Sorry, Cellora couldn't open broken.xlsx.\n\n"));
+    // The typed cell makes the document dirty: each open asks first ("Don't Save").
+    f.answer = [](const DialogRequest& r) -> std::optional<DialogAnswer> {
+        if (r.text.startsWith("Do you want to save")) return DialogAnswer{"Don't Save", {}};
+        return std::nullopt;
+    };
+    f.app.openPath(f.write("broken.xlsx", "this is not a zip archive"));
+    f.app.openPath(f.dir.filePath("missing.csv"));
+    ASSERT_EQ(f.asked.size(), 4u);
+    EXPECT_TRUE(f.asked[1].text.startsWith("Sorry, Cellora couldn't open broken.xlsx.\n\n"));
     EXPECT_EQ(
-        f.asked[1].text,
+        f.asked[3].text,
         "Sorry, Cellora couldn't open missing.csv.\n\nNo such file or directory (os error 2)");
     EXPECT_EQ(&f.wb(), before);
     EXPECT_EQ(f.app.window().windowTitle(), "Book1 - Cellora");

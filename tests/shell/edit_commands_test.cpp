@@ -66,6 +66,7 @@ TEST(EditCommands, AnEditThatCannotBeCommittedStopsTheCommand) {
     EXPECT_TRUE(f.app.formulaEditing());
 
     f.typeKeys(")");
+    f.answer = [](const DialogRequest&) { return DialogAnswer{"Don't Save", {}}; };
     EXPECT_TRUE(f.app.confirmClose());
     EXPECT_EQ(f.app.editorText(0, 1), "=SUM(1)");
 }

@@ -8,6 +8,7 @@
 #include "appearance/look_store.h"
 #include "appearance/themes.h"
 #include "grid/grid_widget.h"
+#include "shell/settings_store.h"
 #include "shell/widgets/ui_colors.h"
 #include "tests/shell/app_fixture.h"
 
@@ -15,20 +16,21 @@ namespace cellora::testing {
 namespace {
 
 TEST(AppLook, StartsFromTheStoreOrTheDefaultOfTheMode) {
-    QSettings().clear();
+    QTemporaryDir dir;
+    useSettingsFile(dir.filePath("settings.ini"));
     EXPECT_EQ(App::storedLook().id, "classic");  // the offscreen desktop is light
-    QSettings().setValue("cellora.theme", "dark");
+    settingsStore().setValue("cellora.theme", "dark");
     EXPECT_EQ(App::storedLook().id, "dark");
     EXPECT_EQ(App::storedLook().name, "Cellora Dark");
     Look sky = builtinLook("sky");
     sky.c.sheet = "#12345";  // damaged: the base theme's colour comes back
-    QSettings().setValue("cellora.look", QString::fromStdString(lookToJson(sky)));
+    settingsStore().setValue("cellora.look", QString::fromStdString(lookToJson(sky)));
     const Look read = App::storedLook();
     EXPECT_EQ(read.id, "sky");
     EXPECT_EQ(read.c.sheet, builtinLook("sky").c.sheet);
-    QSettings().setValue("cellora.look", "{broken");
+    settingsStore().setValue("cellora.look", "{broken");
     EXPECT_EQ(App::storedLook().id, "classic");
-    QSettings().clear();
+    useSettingsFile({});
 }
 
 TEST(AppLook, DarkModeAndBackRestoresTheLookAsItWasLeft) {
@@ -64,11 +66,11 @@ TEST(AppLook, DarkModeOfAThemeIsItsAccentInTheDark) {
 TEST(AppLook, ALookIsSavedOnceAfterABurstOfChanges) {
     AppFixture f;
     for (const char* id : {"sky", "rose", "violet"}) f.app.setLook(builtinLook(id));
-    EXPECT_FALSE(QSettings().contains("cellora.look"));
+    EXPECT_FALSE(settingsStore().contains("cellora.look"));
     QTest::qWait(400);
-    EXPECT_EQ(sanitizeLook(QSettings().value("cellora.look").toString().toStdString()).id,
+    EXPECT_EQ(sanitizeLook(settingsStore().value("cellora.look").toString().toStdString()).id,
               "violet");
-    EXPECT_EQ(QSettings().value("cellora.theme").toString(), "light");
+    EXPECT_EQ(settingsStore().value("cellora.theme").toString(), "light");
 }
 
 }  // namespace

@@ -106,7 +106,8 @@ struct ColumnCache {
 };
 
 ColumnCache& cache() {
-    static ColumnCache c;
+    // One per thread: a workbook opened on a worker thread calculates while the window's does.
+    thread_local ColumnCache c;
     return c;
 }
 

@@ -199,7 +199,8 @@ struct IndexCache {
 };
 
 IndexCache& cache() {
-    static IndexCache c;
+    // One per thread: a workbook opened on a worker thread calculates while the window's does.
+    thread_local IndexCache c;
     return c;
 }
 

@@ -5,8 +5,9 @@
 namespace cellora {
 
 double uniformRandom() {
-    static std::mt19937_64 engine{std::random_device{}()};
-    static std::uniform_real_distribution<double> dist(0.0, 1.0);
+    // One per thread: a workbook opened on a worker thread calculates while the window's does.
+    thread_local std::mt19937_64 engine{std::random_device{}()};
+    thread_local std::uniform_real_distribution<double> dist(0.0, 1.0);
     return dist(engine);
 }
 

@@ -19,6 +19,7 @@
 #include "grid/grid_widget.h"
 #include "shell/app.h"
 #include "shell/main_window.h"
+#include "shell/settings_store.h"
 #include "shell/theme_studio/studio_controls.h"
 #include "shell/widgets/dialog.h"
 #include "shell/widgets/icons.h"
@@ -391,12 +392,12 @@ void ThemeStudio::surprise() {
 
 std::vector<Look> ThemeStudio::savedThemes() const {
     return savedLooksFromJson(
-        QSettings().value(QStringLiteral("cellora.look.saved")).toString().toStdString());
+        settingsStore().value(QStringLiteral("cellora.look.saved")).toString().toStdString());
 }
 
 void ThemeStudio::writeSavedThemes(const std::vector<Look>& looks) {
-    QSettings().setValue(QStringLiteral("cellora.look.saved"),
-                         QString::fromStdString(savedLooksToJson(looks)));
+    settingsStore().setValue(QStringLiteral("cellora.look.saved"),
+                             QString::fromStdString(savedLooksToJson(looks)));
 }
 
 void ThemeStudio::deleteSavedTheme(const QString& id) {

@@ -99,6 +99,10 @@ Dialog* showDialog(QWidget* window, DialogOptions options);
 // any other way (Escape, the close button). Buttons default to {"OK"}; the first is primary.
 QString showMessage(QWidget* window, const QString& title, const QString& text,
                     const QStringList& buttons = {});
+// The message box for the few questions where closing it without a button must not count as
+// pressing the last one: nothing then (Escape, the close button, the window going away).
+std::optional<QString> askMessage(QWidget* window, const QString& title, const QString& text,
+                                  const QStringList& buttons);
 // One-line prompt 360 pixels wide with "OK" and "Cancel". OK calls `validate` with the text; a
 // message it returns is shown in the error line and the prompt stays. Gives the accepted text, or
 // nothing when cancelled or closed.

@@ -42,13 +42,22 @@ QLabel* plainLabel(const QString& text, QWidget* parent) {
 QString showMessage(QWidget* window, const QString& title, const QString& text,
                     const QStringList& buttons) {
     const QStringList labels = buttons.isEmpty() ? QStringList{QStringLiteral("OK")} : buttons;
+    // Closing any way but a button (Escape, the close cross) answers the last label.
+    return askMessage(window, title, text, labels).value_or(labels.last());
+}
+
+std::optional<QString> askMessage(QWidget* window, const QString& title, const QString& text,
+                                  const QStringList& buttons) {
+    const QStringList labels = buttons.isEmpty() ? QStringList{QStringLiteral("OK")} : buttons;
     if (const DialogResponder& responder = dialogResponder()) {
         const auto answer = responder({DialogRequest::Kind::Message, title, text, labels});
-        if (answer) return labels.contains(answer->label) ? answer->label : labels.last();
+        if (answer) {
+            if (labels.contains(answer->label)) return answer->label;
+            return std::nullopt;
+        }
     }
 
-    // Closing any way but a button (Escape, the close cross) answers the last label.
-    QString result = labels.last();
+    std::optional<QString> result;
     std::function<void()> closed;
     DialogOptions options;
     options.title = title;

@@ -13,6 +13,7 @@
 #include "shell/theme_studio/studio_controls.h"
 #include "shell/theme_studio/theme_studio.h"
 #include "shell/widgets/notice.h"
+#include "shell/settings_store.h"
 #include "tests/shell/app_fixture.h"
 
 namespace cellora::testing {
@@ -230,16 +231,16 @@ TEST(ThemeStudio, APictureIsKeptOrRefusedWithItsMessage) {
     f.segmentedWith("Picture")->button("Picture")->click();
     EXPECT_EQ(f.app.look.wall.mode, "image");
     EXPECT_EQ(f.app.look.sheetAlpha, 78);
-    EXPECT_TRUE(QSettings().value("cellora.look.image").toString().startsWith("data:image/jpeg"));
+    EXPECT_TRUE(settingsStore().value("cellora.look.image").toString().startsWith("data:image/jpeg"));
     EXPECT_EQ(f.app.lookImage().size(), QSize(900, 500));
     EXPECT_TRUE(f.app.wallpaper().isVisible());
 
     // A kept picture that went bad is dropped with the message; the look stays.
-    QSettings().setValue("cellora.look.image", "data:image/png;base64,AAAA");
+    settingsStore().setValue("cellora.look.image", "data:image/png;base64,AAAA");
     f.app.applyLookImage();
     EXPECT_EQ(currentToast(&f.app.window()), "Cellora could not read that picture.");
     EXPECT_TRUE(f.app.lookImage().isNull());
-    QSettings().setValue("cellora.look.image",
+    settingsStore().setValue("cellora.look.image",
                          "data:image/jpeg;base64," + QString(MaxStoredPictureChars, u'A'));
     f.app.applyLookImage();
     EXPECT_EQ(currentToast(&f.app.window()), "That picture is too large to keep.");
