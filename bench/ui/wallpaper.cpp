@@ -17,7 +17,6 @@
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QEventLoop>
-#include <QSettings>
 #include <QTemporaryDir>
 #include <QTimer>
 
@@ -27,6 +26,7 @@
 #include "host/host.h"
 #include "shell/app.h"
 #include "shell/main_window.h"
+#include "shell/settings_store.h"
 
 namespace {
 
@@ -51,8 +51,7 @@ void runLoop(int ms) {
 struct Program {
     QTemporaryDir settings;
     bool isolated = [this] {
-        QSettings::setDefaultFormat(QSettings::IniFormat);
-        QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, settings.path());
+        useSettingsFile(settings.filePath(QStringLiteral("settings.ini")));
         return true;
     }();
     Host host{{QStringLiteral("bench")}, QString()};

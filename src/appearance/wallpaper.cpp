@@ -156,39 +156,7 @@ void Wallpaper::drawBase() {
     base_ = QPixmap(size() * dpr);
     base_.setDevicePixelRatio(dpr);
     QPainter p(&base_);
-    p.setRenderHint(QPainter::SmoothPixmapTransform);
-    const QRectF area = rect();
-    if (look_.wall.mode == u"image" && !picture_.isNull()) {
-        // Cover the window, centred, cropping what sticks out.
-        const double scale =
-            std::max(area.width() / picture_.width(), area.height() / picture_.height());
-        const QSizeF drawn(picture_.width() * scale, picture_.height() * scale);
-        p.fillRect(area, toColor(look_.c.sheet));
-        p.drawImage(QRectF(QPointF((area.width() - drawn.width()) / 2,
-                                   (area.height() - drawn.height()) / 2),
-                           drawn),
-                    picture_);
-    } else if (look_.wall.mode == u"gradient") {
-        const QColor a = toColor(look_.wall.a), b = toColor(look_.wall.b);
-        if (look_.wall.radial) {
-            p.fillRect(area, circleGradient(area, 0.5, 0.4, a, b));
-        } else {
-            p.fillRect(area, angledGradient(area, look_.wall.angle, a, b));
-        }
-    } else if (findAnimation(look_.anim.id)) {
-        p.fillRect(area, toColor(animationBase(look_)));
-    } else {
-        p.fillRect(area, toColor(look_.c.sheet));
-    }
-    const QImage tile = textureTile(look_.texture.id, isDarkLook(look_));
-    if (!tile.isNull()) {
-        const int pixels = std::max(1, texturePixels());
-        QImage scaled = tile.scaled(QSize(pixels, pixels) * dpr, Qt::IgnoreAspectRatio,
-                                    Qt::SmoothTransformation);
-        scaled.setDevicePixelRatio(dpr);
-        p.setOpacity(textureOpacity());
-        p.fillRect(area, QBrush(scaled));
-    }
+    paintWallpaperBase(p, rect(), look_, picture_);
     baseDirty_ = false;
 }
 
@@ -207,6 +175,69 @@ void Wallpaper::paintEvent(QPaintEvent* event) {
     p.drawImage(
         QRectF(exposed), surface_,
         QRectF(exposed.x() * sx, exposed.y() * sy, exposed.width() * sx, exposed.height() * sy));
+}
+
+void paintWallpaperBase(QPainter& p, const QRectF& area, const Look& look, const QImage& picture) {
+    p.save();
+    p.setRenderHint(QPainter::SmoothPixmapTransform);
+    if (look.wall.mode == u"image" && !picture.isNull()) {
+        // Cover the area, centred, cropping what sticks out.
+        const double scale =
+            std::max(area.width() / picture.width(), area.height() / picture.height());
+        const QSizeF drawn(picture.width() * scale, picture.height() * scale);
+        p.fillRect(area, toColor(look.c.sheet));
+        p.drawImage(QRectF(area.topLeft() + QPointF((area.width() - drawn.width()) / 2,
+                                                    (area.height() - drawn.height()) / 2),
+                           drawn),
+                    picture);
+    } else if (look.wall.mode == u"gradient") {
+        const QColor a = toColor(look.wall.a), b = toColor(look.wall.b);
+        if (look.wall.radial) {
+            p.fillRect(area, circleGradient(area, 0.5, 0.4, a, b));
+        } else {
+            p.fillRect(area, angledGradient(area, look.wall.angle, a, b));
+        }
+    } else if (findAnimation(look.anim.id)) {
+        p.fillRect(area, toColor(animationBase(look)));
+    } else {
+        p.fillRect(area, toColor(look.c.sheet));
+    }
+    const QImage tile = textureTile(look.texture.id, isDarkLook(look));
+    if (const TextureKind* kind = findTexture(look.texture.id); kind && !tile.isNull()) {
+        const double dpr = p.device() ? p.device()->devicePixelRatioF() : 1;
+        const int pixels = std::max(1, int(std::lround(kind->tile * look.texture.scale / 100)));
+        QImage scaled = tile.scaled(QSize(pixels, pixels) * dpr, Qt::IgnoreAspectRatio,
+                                    Qt::SmoothTransformation);
+        scaled.setDevicePixelRatio(dpr);
+        p.setOpacity(look.texture.strength / 100 * 0.55);
+        p.setBrushOrigin(area.topLeft());
+        p.fillRect(area, QBrush(scaled));
+    }
+    p.restore();
+}
+
+QImage wallpaperStill(const Look& look, QSize window, double t, const QImage& picture) {
+    QImage still(window, QImage::Format_ARGB32_Premultiplied);
+    QPainter p(&still);
+    paintWallpaperBase(p, QRectF(QPointF(0, 0), window), look, picture);
+    const AnimationKind* kind = findAnimation(look.anim.id);
+    if (!kind) return still;
+    const QSize size = surfaceSizeFor(window, look.anim.quality);
+    QImage surface(size, QImage::Format_ARGB32_Premultiplied);
+    surface.fill(Qt::transparent);
+    const FrameFn frame =
+        kind->build(size.width(), size.height(), animationColors(look), look.anim.amount / 100);
+    // The particles move as they would in the window, frame by frame at the quality's rate.
+    const double step = 1.0 / qualityLevel(look.anim.quality).fps;
+    double at = 0;
+    frame(surface, at, 0.016);
+    while (at + step <= t) {
+        at += step;
+        frame(surface, at, step);
+    }
+    p.setRenderHint(QPainter::SmoothPixmapTransform);
+    p.drawImage(QRectF(QPointF(0, 0), window), surface);
+    return still;
 }
 
 }  // namespace cellora

@@ -19,9 +19,17 @@
 #include "appearance/animations.h"
 #include "appearance/look.h"
 
+class QPainter;
 class QTimer;
 
 namespace cellora {
+
+// The base of a look's wallpaper over `area`: the picture covering it, the gradient, the
+// animation's base or the sheet colour, with the texture laid over it.
+void paintWallpaperBase(QPainter& p, const QRectF& area, const Look& look, const QImage& picture);
+// What a window of this size shows behind its see-through parts at animation time t: the base
+// and, for an animated look, the frame the animation reaches by then from a fresh build.
+QImage wallpaperStill(const Look& look, QSize window, double t, const QImage& picture = {});
 
 class Wallpaper : public QWidget {
     Q_OBJECT

@@ -184,6 +184,9 @@ TEST(WallpaperLayer, AnAnimationRunsOnlyWhileTheWindowShowsAndMayMove) {
     EXPECT_FALSE(f.wallpaper->running());
     f.window.show();
     (void)QTest::qWaitForWindowExposed(&f.window);
+    // Shown again, the window gets the focus back (as a desktop gives it).
+    QApplication::setActiveWindow(&f.window);
+    QApplication::processEvents();
     EXPECT_TRUE(f.wallpaper->running());
 
     // Reduced motion: no frames, the first one stays.

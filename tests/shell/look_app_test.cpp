@@ -3,12 +3,15 @@
 
 #include <gtest/gtest.h>
 
+#include <QLineEdit>
 #include <QSettings>
 
+#include "appearance/colors.h"
 #include "appearance/look_store.h"
 #include "appearance/themes.h"
 #include "grid/grid_widget.h"
 #include "shell/settings_store.h"
+#include "shell/title_bar.h"
 #include "shell/widgets/ui_colors.h"
 #include "tests/shell/app_fixture.h"
 
@@ -45,6 +48,31 @@ TEST(AppLook, DarkModeAndBackRestoresTheLookAsItWasLeft) {
     EXPECT_EQ(f.grid().theme().bg, QColor("#1f1f1f"));
     f.app.run("theme");  // flip
     EXPECT_EQ(f.app.look.id, "classic");
+    EXPECT_EQ(f.grid().theme().bg, lightSheet);
+}
+
+TEST(AppLook, DarkModeFromTheCommandSearchAndBackKeepsAnEditedLook) {
+    AppFixture f;
+    Look edited = builtinLook("classic");
+    edited.id = "custom";
+    edited.name = "Custom";
+    edited.radius = 6;
+    edited.c.hover = "#ddeeff";
+    f.app.setLook(edited);
+    const QColor lightSheet = f.grid().theme().bg;
+    const auto darkMode = [&] {
+        f.app.titleBar().searchBox().setFocus();
+        f.typeKeys("Dark Mode");
+        AppFixture::settle();
+        f.key(Qt::Key_Return);
+        AppFixture::settle();
+    };
+    darkMode();
+    EXPECT_TRUE(f.app.dark);
+    EXPECT_LT(luminance(toHex(f.grid().theme().bg)), 0.3);
+    darkMode();
+    EXPECT_FALSE(f.app.dark);
+    EXPECT_EQ(f.app.look, edited);
     EXPECT_EQ(f.grid().theme().bg, lightSheet);
 }
 

@@ -1,19 +1,26 @@
 // The Appearance panel in the running program: opening and closing, its undo history, named
 // themes, the see-through defaults, the picture import and the wallpaper behind the window.
 
+#include "shell/theme_studio/theme_studio.h"
+
 #include <gtest/gtest.h>
 
+#include <QLineEdit>
 #include <QScrollArea>
 #include <QSettings>
 
 #include "appearance/look_store.h"
+#include "appearance/picture.h"
 #include "appearance/themes.h"
 #include "appearance/wallpaper.h"
 #include "grid/grid_widget.h"
-#include "shell/theme_studio/studio_controls.h"
-#include "shell/theme_studio/theme_studio.h"
-#include "shell/widgets/notice.h"
+#include "shell/backstage/backstage.h"
+#include "shell/ribbon/ribbon.h"
+#include "shell/ribbon/ribbon_controls.h"
 #include "shell/settings_store.h"
+#include "shell/theme_studio/studio_controls.h"
+#include "shell/title_bar.h"
+#include "shell/widgets/notice.h"
 #include "tests/shell/app_fixture.h"
 
 namespace cellora::testing {
@@ -54,7 +61,7 @@ TEST(ThemeStudio, OpensBesideTheSheetAndClosesWithEscape) {
     const int fullGrid = f.app.gridWidget().width();
     f.app.run("appearance");
     ASSERT_TRUE(f.studio.isOpen());
-    settle();
+    QTest::qWait(250);  // it slides in from the right
     const QRect panel = f.studio.geometry();
     EXPECT_EQ(panel.width(), ThemeStudio::Width);
     EXPECT_EQ(panel.right(), f.app.window().width() - 1);
@@ -65,11 +72,35 @@ TEST(ThemeStudio, OpensBesideTheSheetAndClosesWithEscape) {
     EXPECT_FALSE(f.app.formulaEditing());
     f.key(Qt::Key_Escape);
     EXPECT_FALSE(f.studio.isOpen());
-    settle();
+    f.settle();
     EXPECT_EQ(f.app.gridWidget().width(), fullGrid);
     EXPECT_TRUE(f.app.gridWidget().hasFocus());
     f.app.run("appearance", "animation");
     EXPECT_EQ(f.studio.page(), "animation");
+}
+
+TEST(ThemeStudio, TheViewTabAndTheCommandSearchOpenIt) {
+    StudioFixture f;
+    f.app.ribbon().showTab("view");
+    f.settle();
+    auto* button = static_cast<RibbonButton*>(f.app.ribbon().control("view.appearance"));
+    ASSERT_TRUE(button);
+    EXPECT_FALSE(button->isOn());
+    QTest::mouseClick(button, Qt::LeftButton, {}, button->mainRect().center());
+    f.settle();
+    EXPECT_TRUE(f.studio.isOpen());
+    EXPECT_TRUE(button->isOn());  // the button shows the open panel
+    QTest::mouseClick(button, Qt::LeftButton, {}, button->mainRect().center());
+    f.settle();
+    EXPECT_FALSE(f.studio.isOpen());
+    EXPECT_FALSE(button->isOn());
+
+    f.app.titleBar().searchBox().setFocus();
+    f.typeKeys("Appearance");
+    f.settle();
+    f.key(Qt::Key_Return);
+    f.settle();
+    EXPECT_TRUE(f.studio.isOpen());
 }
 
 TEST(ThemeStudio, ADragIsOneUndoStepAndAPauseStartsAnother) {
@@ -231,7 +262,8 @@ TEST(ThemeStudio, APictureIsKeptOrRefusedWithItsMessage) {
     f.segmentedWith("Picture")->button("Picture")->click();
     EXPECT_EQ(f.app.look.wall.mode, "image");
     EXPECT_EQ(f.app.look.sheetAlpha, 78);
-    EXPECT_TRUE(settingsStore().value("cellora.look.image").toString().startsWith("data:image/jpeg"));
+    EXPECT_TRUE(
+        settingsStore().value("cellora.look.image").toString().startsWith("data:image/jpeg"));
     EXPECT_EQ(f.app.lookImage().size(), QSize(900, 500));
     EXPECT_TRUE(f.app.wallpaper().isVisible());
 
@@ -241,7 +273,7 @@ TEST(ThemeStudio, APictureIsKeptOrRefusedWithItsMessage) {
     EXPECT_EQ(currentToast(&f.app.window()), "Cellora could not read that picture.");
     EXPECT_TRUE(f.app.lookImage().isNull());
     settingsStore().setValue("cellora.look.image",
-                         "data:image/jpeg;base64," + QString(MaxStoredPictureChars, u'A'));
+                             "data:image/jpeg;base64," + QString(MaxStoredPictureChars, u'A'));
     f.app.applyLookImage();
     EXPECT_EQ(currentToast(&f.app.window()), "That picture is too large to keep.");
 }
@@ -272,10 +304,74 @@ TEST(ThemeStudio, ThePanelsChoicesReachTheWallpaper) {
     f.app.wallpaper().overrideReducedMotion(false);
     EXPECT_FALSE(f.app.wallpaper().running());
     f.app.window().show();
+    QApplication::setActiveWindow(&f.app.window());
+    f.settle();
     EXPECT_TRUE(f.app.wallpaper().running());
     f.tile("Off")->click();
     EXPECT_FALSE(f.app.wallpaper().running());
     EXPECT_FALSE(f.app.wallpaper().isVisible());
+}
+
+TEST(ThemeStudio, TheFileViewHoldsTheAnimationStill) {
+    StudioFixture f;
+    Look rain = builtinLook("rainy");
+    rain.anim.pauseUnfocused = false;
+    f.app.setLook(rain);
+    QTest::qWait(150);
+    ASSERT_TRUE(f.app.wallpaper().running());
+    f.app.run("backstage", "info");
+    QTest::qWait(40);
+    const double t = f.app.wallpaper().time();
+    const int frames = f.app.wallpaper().framesDrawn();
+    QTest::qWait(250);
+    EXPECT_EQ(f.app.wallpaper().time(), t);
+    EXPECT_EQ(f.app.wallpaper().framesDrawn(), frames);
+    f.app.backstage().hideView();
+    QTest::qWait(250);
+    // It goes on from where it stood, without the time the view was open.
+    EXPECT_GT(f.app.wallpaper().time(), t);
+    EXPECT_LT(f.app.wallpaper().time(), t + 0.4);
+}
+
+// Counts the paint events of every widget while it lives.
+struct PaintCounter : QObject {
+    int paints = 0;
+    PaintCounter() { qApp->installEventFilter(this); }
+    ~PaintCounter() override { qApp->removeEventFilter(this); }
+    bool eventFilter(QObject*, QEvent* event) override {
+        paints += event->type() == QEvent::Paint;
+        return false;
+    }
+};
+
+int paintsWithin(int ms) {
+    PaintCounter counter;
+    QTest::qWait(ms);
+    return counter.paints;
+}
+
+TEST(ThemeStudio, TheWindowPaintsOnlyWhileSomethingMoves) {
+    StudioFixture f;
+    // A decorated look that stands still: once painted, nothing more.
+    Look still = builtinLook("ocean");
+    still.texture.id = "dots";
+    f.app.setLook(still);
+    QTest::qWait(100);
+    EXPECT_EQ(paintsWithin(400), 0);
+    // An animation paints its frames...
+    Look animated = builtinLook("rainy");
+    animated.anim.pauseUnfocused = false;
+    f.app.setLook(animated);
+    QTest::qWait(100);
+    EXPECT_GT(paintsWithin(400), 0);
+    // ...but not in a minimised or hidden window.
+    f.app.window().showMinimized();
+    QTest::qWait(100);
+    EXPECT_FALSE(f.app.wallpaper().running());
+    EXPECT_EQ(paintsWithin(400), 0);
+    f.app.window().hide();
+    QTest::qWait(100);
+    EXPECT_EQ(paintsWithin(400), 0);
 }
 
 }  // namespace
