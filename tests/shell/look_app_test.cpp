@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QCheckBox>
 #include <QLineEdit>
 #include <QSettings>
 
@@ -10,6 +11,8 @@
 #include "appearance/look_store.h"
 #include "appearance/themes.h"
 #include "grid/grid_widget.h"
+#include "shell/ribbon/ribbon.h"
+#include "shell/ribbon/ribbon_controls.h"
 #include "shell/settings_store.h"
 #include "shell/title_bar.h"
 #include "shell/widgets/ui_colors.h"
@@ -74,6 +77,23 @@ TEST(AppLook, DarkModeFromTheCommandSearchAndBackKeepsAnEditedLook) {
     EXPECT_FALSE(f.app.dark);
     EXPECT_EQ(f.app.look, edited);
     EXPECT_EQ(f.grid().theme().bg, lightSheet);
+}
+
+TEST(AppLook, RibbonFieldsAndCheckBoxesFollowTheMode) {
+    AppFixture f;
+    f.app.run("theme", true);
+    AppFixture::settle();
+    auto* gridlines = qobject_cast<QCheckBox*>(f.app.ribbon().control("view.gridlines"));
+    auto* font = static_cast<RibbonCombo*>(f.app.ribbon().control("home.font"));
+    ASSERT_TRUE(gridlines && font);
+    // Light text on the dark ribbon, the font box on the dark sheet colour.
+    EXPECT_EQ(gridlines->palette().color(QPalette::WindowText), uiColors().text);
+    EXPECT_EQ(font->field().palette().color(QPalette::Base), uiColors().sheet);
+    EXPECT_EQ(font->field().palette().color(QPalette::Text), uiColors().text);
+    f.app.run("theme", false);
+    AppFixture::settle();
+    EXPECT_EQ(gridlines->palette().color(QPalette::WindowText), uiColors().text);
+    EXPECT_EQ(font->field().palette().color(QPalette::Base), QColor("#ffffff"));
 }
 
 TEST(AppLook, DarkModeOfAThemeIsItsAccentInTheDark) {

@@ -90,7 +90,14 @@ class PageTab : public QAbstractButton {
         const UiColors& ui = uiColors();
         QPainter p(this);
         if (underMouse() && !current) p.fillRect(rect(), ui.hover);
-        p.setFont(uiFont(0, current ? QFont::DemiBold : QFont::Normal));
+        // A fifth of the panel is narrow for "Background" in a large interface font: the label
+        // steps down a pixel or two before it would be cut.
+        QFont font = uiFont(0, current ? QFont::DemiBold : QFont::Normal);
+        for (double px = font.pixelSize(); px > 10; --px) {
+            if (QFontMetrics(font).horizontalAdvance(text()) <= width() - 6) break;
+            font.setPixelSize(int(px) - 1);
+        }
+        p.setFont(font);
         p.setPen(current ? ui.accentText : ui.text);
         p.drawText(rect(), Qt::AlignCenter,
                    p.fontMetrics().elidedText(text(), Qt::ElideRight, width() - 4));
