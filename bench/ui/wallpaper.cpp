@@ -7,6 +7,7 @@
 //   BM_Animation/N    the N-th animation of the Motion page, full window, see-through sheet
 //   BM_StillLook      a decorated look without animation (gradient and texture): no frames
 //   BM_HiddenWindow   an animated look in a minimised window: no frames
+//   BM_WindowRecomposition  the window repainted 30 times a second over a still wallpaper
 //   BM_FrameSteps     one step of each animation alone, on its surface (no window)
 
 #include "appearance/wallpaper.h"
@@ -20,6 +21,7 @@
 #include <QTemporaryDir>
 #include <QTimer>
 
+#include "app/startup.h"
 #include "appearance/animations.h"
 #include "appearance/themes.h"
 #include "core/workbook.h"
@@ -52,7 +54,9 @@ struct Program {
     QTemporaryDir settings;
     bool isolated = [this] {
         useSettingsFile(settings.filePath(QStringLiteral("settings.ini")));
-        return true;
+        // Icons and fonts from the resources, as the program has them.
+        static const bool started = (setApplicationIdentity(), loadBundledFonts(), true);
+        return started;
     }();
     Host host{{QStringLiteral("bench")}, QString()};
     App app{host};
@@ -117,6 +121,22 @@ void BM_HiddenWindow(benchmark::State& state) {
     measure(state, program);
 }
 BENCHMARK(BM_HiddenWindow)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+// The window's share of a frame: a still decorated look whose wallpaper is asked to repaint 30
+// times a second, as an animation does, with nothing drawn on its surface.
+void BM_WindowRecomposition(benchmark::State& state) {
+    Look look = animated(6);
+    look.anim.id = QStringLiteral("none");
+    look.texture.id = QStringLiteral("dots");
+    look.wall = {QStringLiteral("gradient"), QStringLiteral("#17123a"), QStringLiteral("#07061a"),
+                 135, false};
+    Program program(look);
+    QTimer frames;
+    QObject::connect(&frames, &QTimer::timeout, [&] { program.app.wallpaper().update(); });
+    frames.start(1000 / 30);
+    measure(state, program);
+}
+BENCHMARK(BM_WindowRecomposition)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 void BM_FrameSteps(benchmark::State& state) {
     const int index = int(state.range(0));

@@ -17,9 +17,9 @@
 #include "grid/grid_widget.h"
 #include "shell/app.h"
 #include "shell/main_window.h"
+#include "shell/settings_store.h"
 #include "shell/theme_studio/theme_studio.h"
 #include "shell/widgets/notice.h"
-#include "shell/settings_store.h"
 #include "shell/widgets/ui_colors.h"
 
 namespace cellora {
@@ -48,8 +48,17 @@ Look App::storedLook() {
 void App::setLook(const Look& next) {
     look = next;
     dark = isDarkLook(look);
+    const QStringList familiesBefore = uiFont().families();
     setUiColors(uiColorsFor(look));
     applyLookToChrome();
+    // Widgets that chose a size or weight of the interface font keep them in the new face.
+    if (uiFont().families() != familiesBefore) {
+        for (QWidget* w : window_->findChildren<QWidget*>()) {
+            const QFont font = w->font();
+            if (!w->testAttribute(Qt::WA_SetFont) || font.families() != familiesBefore) continue;
+            w->setFont(uiFont(font.pixelSize() > 0 ? font.pixelSize() : 0, font.weight()));
+        }
+    }
     gridWidget().setTheme(gridThemeFor(look));
     if (wallpaper_) wallpaper_->apply(look, look.wall.mode == u"image" ? lookImage_ : QImage());
     // Widgets read the colours when they paint: every one of them paints again.

@@ -4,6 +4,9 @@
 #include <gtest/gtest.h>
 
 #include <QCheckBox>
+#include <QFontDatabase>
+#include <QFontInfo>
+#include <QLabel>
 #include <QLineEdit>
 #include <QSettings>
 
@@ -14,6 +17,7 @@
 #include "shell/ribbon/ribbon.h"
 #include "shell/ribbon/ribbon_controls.h"
 #include "shell/settings_store.h"
+#include "shell/status_bar.h"
 #include "shell/title_bar.h"
 #include "shell/widgets/ui_colors.h"
 #include "tests/shell/app_fixture.h"
@@ -94,6 +98,25 @@ TEST(AppLook, RibbonFieldsAndCheckBoxesFollowTheMode) {
     AppFixture::settle();
     EXPECT_EQ(gridlines->palette().color(QPalette::WindowText), uiColors().text);
     EXPECT_EQ(font->field().palette().color(QPalette::Base), QColor("#ffffff"));
+}
+
+TEST(AppLook, TheInterfaceFontFollowsTheLook) {
+    AppFixture f;
+    const auto faceOf = [](const QFont& font) { return QFontInfo(font).family(); };
+    // "Paper" asks for Georgia, else any serif face; "Neon" for Consolas, else any monospace.
+    QFont serif(QStringLiteral("serif"));
+    serif.setStyleHint(QFont::Serif);
+    f.app.setLook(builtinLook("sepia"));
+    EXPECT_EQ(faceOf(uiFont()), faceOf(serif));
+    // Labels built with a size of their own take the new face and keep the size.
+    QLabel* mode = f.app.statusBar().findChild<QLabel*>();
+    ASSERT_TRUE(mode);
+    EXPECT_EQ(faceOf(mode->font()), faceOf(serif));
+    EXPECT_EQ(mode->font().pixelSize(), 12);
+    f.app.setLook(builtinLook("neon"));
+    EXPECT_EQ(faceOf(uiFont()), faceOf(QFontDatabase::systemFont(QFontDatabase::FixedFont)));
+    f.app.setLook(builtinLook("classic"));
+    EXPECT_EQ(faceOf(uiFont()), faceOf(QFontDatabase::systemFont(QFontDatabase::GeneralFont)));
 }
 
 TEST(AppLook, DarkModeOfAThemeIsItsAccentInTheDark) {
