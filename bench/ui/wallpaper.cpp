@@ -153,6 +153,7 @@ void BM_FrameSteps(benchmark::State& state) {
         frame(surface, t, 1.0 / 30);
     }
 }
-BENCHMARK(BM_FrameSteps)->DenseRange(0, 9)->Unit(benchmark::kMicrosecond);
+// Qt spreads large blends over its own threads: the processor time counts them all.
+BENCHMARK(BM_FrameSteps)->DenseRange(0, 9)->MeasureProcessCPUTime()->Unit(benchmark::kMicrosecond);
 
 }  // namespace

@@ -27,10 +27,10 @@ QString animationBase(const Look& look) {
 
 const std::vector<AnimationKind>& animations() {
     static const std::vector<AnimationKind> list = {
-        {"blackhole", "Black Hole", buildBlackHole},
-        {"warp", "Warp Speed", buildWarp},
-        {"aurora", "Aurora", buildAurora},
-        {"retro", "Retro Sun", buildRetro},
+        {"blackhole", "Black Hole", buildBlackHole, true},
+        {"warp", "Warp Speed", buildWarp, true},
+        {"aurora", "Aurora", buildAurora, true},
+        {"retro", "Retro Sun", buildRetro, true},
         {"waves", "Waves", buildWaves},
         {"fireflies", "Fireflies", buildFireflies},
         {"rain", "Rain", buildRain},

@@ -37,6 +37,7 @@ struct AnimationKind {
     const char* id;
     const char* label;  // as the Motion page shows it
     AnimationBuilder build;
+    bool opaque = false;  // every frame covers the whole surface (a backdrop of its own)
 };
 // The animations in the order of the Motion page.
 const std::vector<AnimationKind>& animations();

@@ -70,22 +70,36 @@ FrameFn buildBlackHole(int w, int h, const AnimColors& colors, double amount) {
     const int D = int(std::ceil(4.3 * R)), P = int(std::ceil(1.75 * R));
     auto disk = std::make_shared<QImage>(arcImage(D, 1500, 1.7, 1.28 * R, 0.98 * D, s, hot, cool));
     auto ring = std::make_shared<QImage>(arcImage(P, 520, 2.2, 1.03 * R, 0.97 * P, s, hot, cool));
-    auto glow = std::make_shared<QImage>(glowSprite(int(std::ceil(2.6 * R)), hot));
+    // The glow round the hole does not move: it goes into the backdrop once, added as the frame
+    // would add it (at 45%, on the tilted centre).
+    {
+        const QImage glow = glowSprite(int(std::ceil(2.6 * R)), hot);
+        QPainter p(backdrop.get());
+        p.translate(w / 2.0, h / 2.0);
+        p.rotate(-0.2 * Degrees);
+        p.setCompositionMode(QPainter::CompositionMode_Plus);
+        p.setOpacity(0.45);
+        p.drawImage(-glow.width() / 2, -glow.height() / 2, glow);
+    }
     auto particles = std::make_shared<std::vector<Orbiter>>();
     for (int i = 0; i < scaled(70, amount); ++i)
         particles->push_back({randomIn(1.35, 4), randomIn(0, Tau), randomIn(0.6, 1.3)});
 
-    // The halves of the disk behind and in front of the hole, split along the tilted horizon:
-    // clip regions made once in surface pixels (a region clips fast, a turned rectangle not).
+    // The near half of the disk lies below the tilted horizon: a clip region made once in
+    // surface pixels (a region clips fast, a turned rectangle not).
     QTransform tilt;
     tilt.translate(w / 2.0, h / 2.0);
     tilt.rotate(-0.2 * Degrees);
     const double far = 2.0 * std::max(w, h);
     const QRegion surfaceArea(0, 0, w, h);
-    const QRegion behind =
-        QRegion(tilt.map(QPolygonF(QRectF(-far, -far, 2 * far, far))).toPolygon()) & surfaceArea;
     const QRegion front =
         QRegion(tilt.map(QPolygonF(QRectF(-far, 0, 2 * far, far))).toPolygon()) & surfaceArea;
+    // The hole out to the outer edge of its rim, in surface pixels: where the near half is
+    // added again over the black.
+    const double hole = 1.01 * R + std::max(1.0, 0.028 * R) / 2;
+    const QRegion frontOfHole =
+        front & QRegion(QRectF(w / 2.0 - hole, h / 2.0 - hole, 2 * hole, 2 * hole).toRect(),
+                        QRegion::Ellipse);
     const QRect diskBox =
         tilt.mapRect(QRectF(-D, -0.3 * D, 2 * D, 0.6 * D)).toAlignedRect().adjusted(-1, -1, 1, 1);
     auto diskLayer = std::make_shared<QImage>(diskBox.size(), QImage::Format_ARGB32_Premultiplied);
@@ -105,11 +119,8 @@ FrameFn buildBlackHole(int w, int h, const AnimColors& colors, double amount) {
         p.drawImage(0, 0, *backdrop);
         p.setTransform(tilt);
         p.setCompositionMode(QPainter::CompositionMode_Plus);
-        p.setOpacity(0.45);
-        p.drawImage(-glow->width() / 2, -glow->height() / 2, *glow);
-        p.setOpacity(1);
-        // Both turning layers of the disk go once into a layer in surface pixels; its halves
-        // are then laid behind and in front of the hole without turning anything again.
+        // Both turning layers of the disk go once into a layer in surface pixels, which is then
+        // laid down without turning anything again.
         diskLayer->fill(Qt::transparent);
         {
             QPainter layer(diskLayer.get());
@@ -123,10 +134,13 @@ FrameFn buildBlackHole(int w, int h, const AnimColors& colors, double amount) {
             layer.setOpacity(0.55);
             layer.drawImage(-D, -D, *disk);
         }
-        const auto diskHalf = [&](bool back) {
+        // Adding is order-free, so the whole disk goes in at once; the hole then blacks out
+        // what lies inside it, and the near half is added again there only, in front of the
+        // hole. Two half-disk blends under a clip become one whole and a small one.
+        const auto drawDisk = [&](const QRegion* within) {
             p.save();
             p.resetTransform();
-            p.setClipRegion(back ? behind : front);
+            if (within) p.setClipRegion(*within);
             p.drawImage(diskBox.topLeft(), *diskLayer);
             p.restore();
         };
@@ -138,7 +152,7 @@ FrameFn buildBlackHole(int w, int h, const AnimColors& colors, double amount) {
                            speck);
             }
         };
-        diskHalf(true);
+        drawDisk(nullptr);
         drawParticles(true);
         p.save();
         p.rotate(0.5 * t * Degrees);
@@ -154,7 +168,7 @@ FrameFn buildBlackHole(int w, int h, const AnimColors& colors, double amount) {
         p.drawEllipse(QPointF(0, 0), 1.01 * R, 1.01 * R);
         p.setRenderHint(QPainter::Antialiasing, false);
         p.setCompositionMode(QPainter::CompositionMode_Plus);
-        diskHalf(false);
+        drawDisk(&frontOfHole);
         drawParticles(false);
     };
 }

@@ -127,7 +127,17 @@ void Wallpaper::tick() {
     t_ += dt;
     frame_(surface_, t_, dt);
     ++frames_;
-    update();
+    // Everything above the wallpaper is see-through, so a frame repaints every widget over the
+    // part it updates, and the toolbars' many controls cost most of a frame. Where the toolbars
+    // let at most 30% of the wallpaper through, they follow it at half the rate; the sheet,
+    // where it shows most, follows every frame.
+    const QRect sheet = sheetArea_ ? sheetArea_() : QRect();
+    if (sheet.isValid() && look_.uiAlpha >= 70 && frames_ % 2 == 1) {
+        update(sheet);
+    } else {
+        ++fullFrames_;
+        update();
+    }
 }
 
 bool Wallpaper::eventFilter(QObject* watched, QEvent* event) {
@@ -161,13 +171,18 @@ void Wallpaper::drawBase() {
 }
 
 void Wallpaper::paintEvent(QPaintEvent* event) {
-    if (baseDirty_ || base_.size() != size() * devicePixelRatioF()) drawBase();
     QPainter p(this);
     const QRect exposed = event->rect();
-    p.drawPixmap(exposed, base_,
-                 QRectF(exposed.topLeft() * base_.devicePixelRatio(),
-                        exposed.size() * base_.devicePixelRatio())
-                     .toRect());
+    // An animation with a backdrop of its own covers the base entirely.
+    const AnimationKind* kind = findAnimation(look_.anim.id);
+    const bool covered = frame_ && !surface_.isNull() && kind && kind->opaque;
+    if (!covered) {
+        if (baseDirty_ || base_.size() != size() * devicePixelRatioF()) drawBase();
+        p.drawPixmap(exposed, base_,
+                     QRectF(exposed.topLeft() * base_.devicePixelRatio(),
+                            exposed.size() * base_.devicePixelRatio())
+                         .toRect());
+    }
     if (!frame_ || surface_.isNull()) return;
     // Only the exposed part of the surface, stretched over the window like the whole.
     const double sx = double(surface_.width()) / width(), sy = double(surface_.height()) / height();

@@ -14,6 +14,7 @@
 #include <QImage>
 #include <QPixmap>
 #include <QWidget>
+#include <functional>
 #include <optional>
 
 #include "appearance/animations.h"
@@ -53,6 +54,11 @@ class Wallpaper : public QWidget {
     void overrideReducedMotion(std::optional<bool> reduced);
     // While the File view covers the window no frame is drawn and the time stands still.
     void setFrozen(bool frozen);
+    // The part of the window where the sheet lies. Every frame repaints it; the toolbars around
+    // it, when at least 70% opaque, are repainted with every second frame (see tick()).
+    void setSheetArea(std::function<QRect()> area) { sheetArea_ = std::move(area); }
+    // Frames that repainted the whole window, not only the sheet.
+    int fullFrames() const noexcept { return fullFrames_; }
 
     // A frame is pending: the animation runs.
     bool running() const;
@@ -92,7 +98,9 @@ class Wallpaper : public QWidget {
     qint64 lastFrameMs_ = 0;
     double t_ = 0;
     int frames_ = 0;
+    int fullFrames_ = 0;
     bool frozen_ = false;
+    std::function<QRect()> sheetArea_;
     std::optional<bool> reducedOverride_;
 };
 

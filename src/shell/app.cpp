@@ -29,8 +29,8 @@
 #include "shell/keys.h"
 #include "shell/main_window.h"
 #include "shell/name_box_text.h"
-#include "shell/ribbon/ribbon.h"
 #include "shell/print/print_job.h"
+#include "shell/ribbon/ribbon.h"
 #include "shell/selection_stats.h"
 #include "shell/sheet_bar.h"
 #include "shell/sheet_tabs.h"
@@ -74,6 +74,7 @@ App::App(const Host& host, HostRunner* runner)
     buildChrome();
     gridWidget().setTheme(gridThemeFor(look));
     wallpaper_ = new Wallpaper(window_);
+    wallpaper_->setSheetArea([this] { return gridWidget().geometry(); });
     studio_ = new ThemeStudio(*this, window_);
     applyLookImage();
     files_ = std::make_unique<FileFlow>(*this, host_, *runner);

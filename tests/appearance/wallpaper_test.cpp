@@ -2,18 +2,19 @@
 // state (frames only while an animation runs in a shown, focused window that may move), and the
 // picture kept for it with its limits.
 
+#include "appearance/wallpaper.h"
+
 #include <gtest/gtest.h>
+#include <zlib.h>
 
 #include <QApplication>
 #include <QBuffer>
 #include <QTest>
-#include <zlib.h>
 
 #include "appearance/animations.h"
 #include "appearance/picture.h"
 #include "appearance/textures.h"
 #include "appearance/themes.h"
-#include "appearance/wallpaper.h"
 
 namespace cellora {
 namespace {
@@ -83,12 +84,11 @@ TEST(Animations, SurfacesFollowTheQualityLevels) {
         const char* quality;
         QSize surface;
     } cases[] = {
-        {{1920, 1080}, "smooth", {1600, 900}},   // never more than 1600 across
-        {{1920, 1080}, "balanced", {1286, 724}}, // 0.67
-        {{1920, 1080}, "eco", {960, 540}},       // 0.5
-        {{1280, 800}, "smooth", {1280, 800}},
-        {{1280, 800}, "unknown", {858, 536}},  // balanced
-        {{200, 120}, "eco", {160, 100}},       // never less than 160 × 100
+        {{1920, 1080}, "smooth", {1600, 900}},    // never more than 1600 across
+        {{1920, 1080}, "balanced", {1286, 724}},  // 0.67
+        {{1920, 1080}, "eco", {960, 540}},        // 0.5
+        {{1280, 800}, "smooth", {1280, 800}},    {{1280, 800}, "unknown", {858, 536}},  // balanced
+        {{200, 120}, "eco", {160, 100}},  // never less than 160 × 100
     };
     for (const Case& c : cases) {
         EXPECT_EQ(surfaceSizeFor(c.window, QLatin1String(c.quality)), c.surface) << c.quality;
@@ -202,6 +202,26 @@ TEST(WallpaperLayer, AnAnimationRunsOnlyWhileTheWindowShowsAndMayMove) {
     f.window.showMinimized();
     QApplication::processEvents();
     EXPECT_FALSE(f.wallpaper->running());
+}
+
+TEST(WallpaperLayer, MostlyOpaqueToolbarsFollowEverySecondFrame) {
+    LayerFixture f;
+    f.wallpaper->setSheetArea([] { return QRect(0, 100, 640, 250); });
+    Look look = LayerFixture::animated();
+    look.anim.pauseUnfocused = false;
+    ASSERT_GE(look.uiAlpha, 70);
+    f.wallpaper->apply(look, QImage());
+    QTest::qWait(400);
+    int frames = f.wallpaper->framesDrawn();
+    ASSERT_GT(frames, 4);
+    EXPECT_NEAR(f.wallpaper->fullFrames(), frames / 2.0, 1);
+    // Toolbars that show more of the wallpaper follow every frame.
+    look.uiAlpha = 50;
+    f.wallpaper->apply(look, QImage());
+    const int full = f.wallpaper->fullFrames();
+    frames = f.wallpaper->framesDrawn();
+    QTest::qWait(300);
+    EXPECT_EQ(f.wallpaper->fullFrames() - full, f.wallpaper->framesDrawn() - frames);
 }
 
 TEST(WallpaperLayer, PausesWhenAnotherWindowHasTheFocusUnlessToldNotTo) {
@@ -326,10 +346,9 @@ TEST(Pictures, BrokenOrHugeOnesAreRefusedWithoutDecoding) {
               PictureRead::Problem::Unreadable);
     EXPECT_EQ(pictureFromDataUrl("data:image/png;base64,AAAA").problem,
               PictureRead::Problem::Unreadable);
-    EXPECT_EQ(pictureFromDataUrl("data:image/png;base64," +
-                                 QString(MaxStoredPictureChars, u'A'))
-                  .problem,
-              PictureRead::Problem::TooLarge);
+    EXPECT_EQ(
+        pictureFromDataUrl("data:image/png;base64," + QString(MaxStoredPictureChars, u'A')).problem,
+        PictureRead::Problem::TooLarge);
 }
 
 }  // namespace

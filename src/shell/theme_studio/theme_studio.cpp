@@ -70,8 +70,8 @@ QString hslColor(double hue, double saturation, double lightness) {
 
 }  // namespace
 
-// A page tab: an equal share of the row, the current one in the readable accent over a 2-pixel
-// accent line.
+// A page tab: a share of the row by the width of its label, the current one in the readable accent
+// over a 2-pixel accent line.
 class PageTab : public QAbstractButton {
   public:
     PageTab(const QString& id, const QString& label, QWidget* parent)
@@ -90,8 +90,8 @@ class PageTab : public QAbstractButton {
         const UiColors& ui = uiColors();
         QPainter p(this);
         if (underMouse() && !current) p.fillRect(rect(), ui.hover);
-        // A fifth of the panel is narrow for "Background" in a large interface font: the label
-        // steps down a pixel or two before it would be cut.
+        // A wide face may still want more room than the row has: the label steps down a pixel
+        // or two before it would be cut.
         QFont font = uiFont(0, current ? QFont::DemiBold : QFont::Normal);
         for (double px = font.pixelSize(); px > 10; --px) {
             if (QFontMetrics(font).horizontalAdvance(text()) <= width() - 6) break;
@@ -264,8 +264,14 @@ void ThemeStudio::redraw() {
     scroll_->setWidget(page);
     scroll_->widget()->adjustSize();
     scroll_->verticalScrollBar()->setValue(kept);
-    for (PageTab* tab : tabs_) {
+    // The row is shared out by the labels' widths in the look's font, so "Background" keeps
+    // its whole word beside the short ones.
+    auto* row = static_cast<QHBoxLayout*>(tabs_.front()->parentWidget()->layout());
+    const QFontMetrics metrics(uiFont(0, QFont::DemiBold));
+    for (std::size_t i = 0; i < tabs_.size(); ++i) {
+        PageTab* tab = tabs_[i];
         tab->current = tab->id == page_;
+        row->setStretch(int(i), metrics.horizontalAdvance(tab->text()) + 14);
         tab->update();
     }
     updateFooter();

@@ -21,6 +21,7 @@
 #include "shell/theme_studio/studio_controls.h"
 #include "shell/title_bar.h"
 #include "shell/widgets/notice.h"
+#include "shell/widgets/ui_colors.h"
 #include "tests/shell/app_fixture.h"
 
 namespace cellora::testing {
@@ -77,6 +78,26 @@ TEST(ThemeStudio, OpensBesideTheSheetAndClosesWithEscape) {
     EXPECT_TRUE(f.app.gridWidget().hasFocus());
     f.app.run("appearance", "animation");
     EXPECT_EQ(f.studio.page(), "animation");
+}
+
+TEST(ThemeStudio, PageTabsShowTheirWholeLabels) {
+    StudioFixture f;
+    f.app.run("appearance");
+    for (const char* id : {"classic", "sepia", "neon"}) {
+        f.studio.pick(builtinLook(id));  // a sans, a serif and a monospace face
+        f.settle();
+        const QFontMetrics metrics(uiFont(0, QFont::DemiBold));
+        int tabs = 0;
+        for (QAbstractButton* b : f.studio.findChildren<QAbstractButton*>()) {
+            if (!QStringList{"Themes", "Colors", "Background", "Motion", "Style"}.contains(
+                    b->text()))
+                continue;
+            ++tabs;
+            EXPECT_LE(metrics.horizontalAdvance(b->text()), b->width() - 6)
+                << id << " " << b->text().toStdString();
+        }
+        EXPECT_EQ(tabs, 5);
+    }
 }
 
 TEST(ThemeStudio, TheViewTabAndTheCommandSearchOpenIt) {
