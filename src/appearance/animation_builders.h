@@ -42,6 +42,16 @@ inline QPen hairline(const QColor& color) {
     pen.setCosmetic(true);
     return pen;
 }
+// An image at a constant opacity, made once: Qt adds an image at full opacity faster than
+// one it must fade on every frame.
+inline QImage fadedImage(const QImage& image, double opacity) {
+    QImage faded(image.size(), QImage::Format_ARGB32_Premultiplied);
+    faded.fill(Qt::transparent);
+    QPainter p(&faded);
+    p.setOpacity(opacity);
+    p.drawImage(0, 0, image);
+    return faded;
+}
 // Empties the surface to transparent, so that the base shows through.
 inline void clearSurface(QPainter& p, const QImage& surface) {
     p.setCompositionMode(QPainter::CompositionMode_Source);

@@ -149,9 +149,11 @@ FrameFn buildLava(int w, int h, const AnimColors& colors, double amount) {
     };
     const double M = std::max(w, h);
     const int radius = int(std::ceil(0.2 * M));
+    // The blobs are added at 62%: the sprites carry that opacity themselves.
     auto sprites = std::make_shared<std::array<QImage, 3>>(std::array<QImage, 3>{
-        glowSprite(radius, colors.a), glowSprite(radius, mixColor(colors.a, colors.b, 0.55)),
-        glowSprite(radius, mixColor(colors.a, QStringLiteral("#ffc53d"), 0.6))});
+        fadedImage(glowSprite(radius, colors.a), 0.62),
+        fadedImage(glowSprite(radius, mixColor(colors.a, colors.b, 0.55)), 0.62),
+        fadedImage(glowSprite(radius, mixColor(colors.a, QStringLiteral("#ffc53d"), 0.6)), 0.62)});
     std::vector<Blob> blobs;
     const int count = scaled(9, amount) + 2;
     for (int i = 0; i < count; ++i) {
@@ -162,7 +164,6 @@ FrameFn buildLava(int w, int h, const AnimColors& colors, double amount) {
         QPainter p(&surface);
         clearSurface(p, surface);
         p.setCompositionMode(QPainter::CompositionMode_Plus);
-        p.setOpacity(0.62);
         for (const Blob& b : blobs) {
             const double x = b.x + std::sin(0.6 * t * b.speed + 2 * b.phase) * 0.06 * w;
             const double y = h / 2.0 + std::sin(t * b.speed + b.phase) * 0.62 * h;

@@ -69,6 +69,8 @@ FrameFn buildBlackHole(int w, int h, const AnimColors& colors, double amount) {
     }
     const int D = int(std::ceil(4.3 * R)), P = int(std::ceil(1.75 * R));
     auto disk = std::make_shared<QImage>(arcImage(D, 1500, 1.7, 1.28 * R, 0.98 * D, s, hot, cool));
+    // The counter-turning copy of the disk is laid at 55%.
+    auto diskFaint = std::make_shared<QImage>(fadedImage(*disk, 0.55));
     auto ring = std::make_shared<QImage>(arcImage(P, 520, 2.2, 1.03 * R, 0.97 * P, s, hot, cool));
     // The glow round the hole does not move: it goes into the backdrop once, added as the frame
     // would add it (at 45%, on the tilted centre).
@@ -131,8 +133,7 @@ FrameFn buildBlackHole(int w, int h, const AnimColors& colors, double amount) {
             layer.rotate(0.34 * t * Degrees);
             layer.drawImage(-D, -D, *disk);
             layer.rotate(-0.56 * t * Degrees);
-            layer.setOpacity(0.55);
-            layer.drawImage(-D, -D, *disk);
+            layer.drawImage(-D, -D, *diskFaint);
         }
         // Adding is order-free, so the whole disk goes in at once; the hole then blacks out
         // what lies inside it, and the near half is added again there only, in front of the
