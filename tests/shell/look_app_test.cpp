@@ -17,6 +17,7 @@
 #include "shell/ribbon/ribbon.h"
 #include "shell/ribbon/ribbon_controls.h"
 #include "shell/settings_store.h"
+#include "shell/sheet_tabs.h"
 #include "shell/status_bar.h"
 #include "shell/title_bar.h"
 #include "shell/widgets/ui_colors.h"
@@ -117,6 +118,15 @@ TEST(AppLook, TheInterfaceFontFollowsTheLook) {
     EXPECT_EQ(faceOf(uiFont()), faceOf(QFontDatabase::systemFont(QFontDatabase::FixedFont)));
     f.app.setLook(builtinLook("classic"));
     EXPECT_EQ(faceOf(uiFont()), faceOf(QFontDatabase::systemFont(QFontDatabase::GeneralFont)));
+    // Sheet tabs are measured again in each face: "Sheet1" keeps its whole name.
+    SheetTabs* tabs = f.app.window().findChild<SheetTabs*>();
+    ASSERT_TRUE(tabs);
+    for (const char* id : {"sepia", "neon", "classic"}) {
+        f.app.setLook(builtinLook(id));
+        QFont bold = tabs->font();
+        bold.setBold(true);
+        EXPECT_GE(tabs->tabRect(0).width(), QFontMetrics(bold).horizontalAdvance("Sheet1")) << id;
+    }
 }
 
 TEST(AppLook, DarkModeOfAThemeIsItsAccentInTheDark) {
