@@ -4,7 +4,9 @@
 #include "shell/theme_studio/theme_studio.h"
 
 #include <gtest/gtest.h>
+#include <zlib.h>
 
+#include <QFile>
 #include <QLineEdit>
 #include <QScrollArea>
 #include <QSettings>
@@ -273,6 +275,29 @@ TEST(ThemeStudio, APictureIsKeptOrRefusedWithItsMessage) {
     f.studio.choosePictureFile = [&] { return broken; };
     f.segmentedWith("Picture")->button("Picture")->click();
     EXPECT_EQ(currentToast(&f.app.window()), "Cellora could not read that picture.");
+    EXPECT_EQ(f.app.look.wall.mode, "none");
+
+    // A picture whose header claims 60,000 × 60,000 pixels is refused before it is decoded.
+    QImage tiny(4, 4, QImage::Format_RGB32);
+    tiny.fill(Qt::red);
+    const QString huge = f.dir.filePath("huge.png");
+    ASSERT_TRUE(tiny.save(huge));
+    {
+        QFile file(huge);
+        ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+        QByteArray png = file.readAll();
+        const auto put = [&](int at, quint32 v) {
+            for (int i = 0; i < 4; ++i) png[at + i] = char((v >> (24 - 8 * i)) & 0xff);
+        };
+        put(16, 60000);  // IHDR width and height follow the signature, length and type
+        put(20, 60000);
+        put(29, quint32(crc32(0, reinterpret_cast<const Bytef*>(png.constData() + 12), 17)));
+        file.seek(0);
+        file.write(png);
+    }
+    f.studio.choosePictureFile = [&] { return huge; };
+    f.segmentedWith("Picture")->button("Picture")->click();
+    EXPECT_EQ(currentToast(&f.app.window()), "That picture is too large to open.");
     EXPECT_EQ(f.app.look.wall.mode, "none");
 
     QImage image(900, 500, QImage::Format_RGB32);
