@@ -6,7 +6,7 @@ packages=(
   g++ cmake ninja-build pkg-config
   libgtest-dev libbenchmark-dev
   libicu-dev zlib1g-dev rapidjson-dev
-  qt6-base-dev qt6-svg-dev fonts-crosextra-carlito
+  qt6-base-dev qt6-svg-dev qt6-image-formats-plugins fonts-crosextra-carlito
   xvfb xauth
   poppler-utils
 )

@@ -29,7 +29,9 @@ UiColors uiColorsFor(const Look& look) {
     ui.accent = toColor(p.accent);
     ui.accentDark = toColor(mixColor(p.accent, QStringLiteral("#000000"), 0.2));
     ui.onAccent = toColor(textColorOn(p.accent));
-    ui.accentText = toColor(readableOn(p.sel, p.panel));
+    // Accent text is read on the panel and, as the active ribbon tab's label, on the ribbon, which
+    // is a shade further from the text: readable on the one, it is made readable on the other too.
+    ui.accentText = toColor(readableOn(readableOn(p.sel, p.panel), p.ribbon));
     ui.pressed = toColor(mixColor(p.ribbon, p.accent, 0.26));
     ui.bar = withAlpha(p.bar, std::max(u, 0.55));
     ui.barGradTo = look.barGrad.on ? withAlpha(look.barGrad.to, std::max(u, 0.55)) : QColor();
@@ -48,6 +50,7 @@ UiColors uiColorsFor(const Look& look) {
     ui.panel = toColor(p.panel);
     ui.text = toColor(p.text);
     ui.muted = toColor(p.muted);
+    ui.error = toColor(readableOn(QStringLiteral("#c42b1c"), p.panel));
     ui.border = toColor(p.border);
     ui.softBorder = toColor(mixColor(p.border, p.ribbon, 0.4));
     ui.selection = withAlpha(p.sel, 0.3);
@@ -81,7 +84,9 @@ GridTheme gridThemeFor(const Look& look) {
     const Palette& p = look.c;
     const bool decorated = isDecorated(look);
     const double s = decorated ? look.sheetAlpha / 100 : 1;
-    const double h = decorated ? std::max(look.uiAlpha / 100, 0.6) : 1;
+    // Headings carry text over whatever the wallpaper shows at the window's edges (a sun, a
+    // glowing disk): they stay at least 85% opaque.
+    const double h = decorated ? std::max(look.uiAlpha / 100, 0.85) : 1;
     const UiColors ui = uiColorsFor(look);
     GridTheme g;
     g.bg = withAlpha(p.sheet, s);

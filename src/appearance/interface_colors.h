@@ -31,6 +31,7 @@ struct UiColors {
     QColor panel{0xff, 0xff, 0xff};  // menus, dialogs, tooltips
     QColor text{0x24, 0x24, 0x24};
     QColor muted{0x6b, 0x6b, 0x6b};
+    QColor error{0xc4, 0x2b, 0x1c};  // error lines in dialogs and prompts, readable on panels
     QColor border{0xd4, 0xd4, 0xd4};
     QColor softBorder{0xe1, 0xe1, 0xe1};     // separators and group lines
     QColor selection{0x21, 0x73, 0x46, 77};  // selected text in the editors

@@ -116,8 +116,10 @@ std::vector<Row> rows() {
     const char* A = "Animated";
     const char* G = "Gradient";
     std::vector<Row> t = {
+        // The sheet at 72 rather than 62: over the white-hot inner disk, 62 leaves cell text
+        // at a contrast of 3.7.
         decorated(A, "blackhole", "Black Hole", "#ff9d3c", true, "blackhole", "#2a1405", "#0b0710",
-                  "#0a0612", "#020205", 135, 62, 72, 0.05),
+                  "#0a0612", "#020205", 135, 72, 72, 0.05),
         decorated(A, "warpdrive", "Warp Drive", "#58a6ff", true, "warp", "#0d2547", "#070b1a",
                   "#070b1a", "#02030a", 135, 66, 76),
         decorated(A, "northern", "Northern Lights", "#3ddc97", true, "aurora", "#0d3b3a", "#1b1642",

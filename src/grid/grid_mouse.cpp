@@ -210,7 +210,7 @@ void GridWidget::mouseMoveEvent(QMouseEvent* event) {
     }
     const bool changed =
         vbar_.hover(verticalBar(), pos) | (ownHorizontalBar_ && hbar_.hover(horizontalBar(), pos));
-    if (changed) update();
+    if (changed) repaintLayer();
     updateCursor(pos);
 }
 
@@ -337,7 +337,7 @@ bool GridWidget::autoScrolling() const {
 // ---- Release ---------------------------------------------------------------------------------
 
 void GridWidget::mouseReleaseEvent(QMouseEvent* event) {
-    if (vbar_.release() | hbar_.release()) update();
+    if (vbar_.release() | hbar_.release()) repaintLayer();
     if (drag_ && event->button() == Qt::LeftButton) endDrag(ctrlHeld(event->modifiers()));
 }
 
@@ -487,7 +487,7 @@ void GridWidget::updateCursor(QPointF pos) {
 }
 
 void GridWidget::leaveEvent(QEvent*) {
-    if (vbar_.leave() | hbar_.leave()) update();
+    if (vbar_.leave() | hbar_.leave()) repaintLayer();
 }
 
 // ---- Secondary button --------------------------------------------------------------------------

@@ -7,6 +7,7 @@
 #include <QTimer>
 #include <QWheelEvent>
 #include <algorithm>
+#include <cmath>
 
 #include "core/sheet.h"
 #include "grid/grid.h"
@@ -72,14 +73,22 @@ ScrollBarWidget* GridWidget::takeHorizontalBar() {
     return hbarWidget_;
 }
 
-void GridWidget::repaint() {
+void GridWidget::repaintLayer() {
+    layerDirty_ = true;
     update();
+}
+
+void GridWidget::repaint() {
+    repaintLayer();
     if (hbarWidget_) hbarWidget_->update();
     // The box follows its cell when the grid scrolls or zooms.
     if (editor_ && editor_->active()) editor_->layout();
 }
 
 void GridWidget::setTheme(const GridTheme& theme) {
+    // A see-through sheet lets what lies beneath show, so it is painted first.
+    setAttribute(Qt::WA_OpaquePaintEvent, !theme.transparent);
+    if (!theme.transparent) layer_ = QImage();
     grid_->setTheme(theme);
     editor_->setTheme(theme);
 }
@@ -107,10 +116,31 @@ QRectF GridWidget::horizontalThumb() const {
     return hbar_.thumb(horizontalBar());
 }
 
-void GridWidget::paintEvent(QPaintEvent*) {
+void GridWidget::paintEvent(QPaintEvent* event) {
+    if (!grid_->theme().transparent) {
+        QPainter p(this);
+        grid_->render(p);
+        drawScrollbars(p);
+        return;
+    }
+    const double dpr = devicePixelRatioF();
+    if (layerDirty_ || layer_.size() != size() * dpr) {
+        layer_ = QImage(size() * dpr, QImage::Format_ARGB32_Premultiplied);
+        layer_.setDevicePixelRatio(dpr);
+        // Text is measured in points against the device's resolution: the widget's, not the
+        // image's default.
+        layer_.setDotsPerMeterX(int(std::lround(logicalDpiX() / 0.0254)));
+        layer_.setDotsPerMeterY(int(std::lround(logicalDpiY() / 0.0254)));
+        layer_.fill(Qt::transparent);
+        QPainter p(&layer_);
+        grid_->render(p);
+        drawScrollbars(p);
+        layerDirty_ = false;
+    }
     QPainter p(this);
-    grid_->render(p);
-    drawScrollbars(p);
+    const QRect exposed = event->rect();
+    p.drawImage(exposed, layer_,
+                QRectF(QPointF(exposed.topLeft()) * dpr, QSizeF(exposed.size()) * dpr));
 }
 
 void GridWidget::drawScrollbars(QPainter& p) {

@@ -1,4 +1,5 @@
 #pragma once
+#include <QImage>
 #include <QPointer>
 #include <QWidget>
 #include <memory>
@@ -118,6 +119,9 @@ class GridWidget : public QWidget {
     void contextPress(QMouseEvent* event);
     void resizeGrid();
     void repaint();
+    // Over a wallpaper the grid is drawn into a layer of its own (it clears to transparent as it
+    // draws), kept until the grid changes: the wallpaper's frames beneath only lay it again.
+    void repaintLayer();
 
     // Editing.
     void closeEditor();
@@ -150,5 +154,7 @@ class GridWidget : public QWidget {
     std::optional<Drag> drag_;
     QPointF mouse_;
     QTimer* autoScroll_ = nullptr;
+    QImage layer_;
+    bool layerDirty_ = true;
 };
 }  // namespace cellora

@@ -86,7 +86,6 @@ bool GridScrollBar::leave() {
 ScrollBarWidget::ScrollBarWidget(Grid& grid, bool vertical, QWidget* parent)
     : QWidget(parent), bar_(grid, vertical) {
     setMouseTracking(true);
-    setAttribute(Qt::WA_OpaquePaintEvent);
     if (vertical) {
         setFixedWidth(GridScrollBar::Size);
     } else {

@@ -9,6 +9,7 @@
 #include <new>
 
 #include "appearance/derive.h"
+#include "appearance/wallpaper.h"
 #include "core/workbook.h"
 #include "format/input.h"
 #include "formula/parser.h"
@@ -35,6 +36,7 @@
 #include "shell/sheet_bar.h"
 #include "shell/sheet_tabs.h"
 #include "shell/status_bar.h"
+#include "shell/theme_studio/theme_studio.h"
 #include "shell/title_bar.h"
 #include "shell/widgets/dialog.h"
 #include "shell/widgets/menu.h"
@@ -72,6 +74,10 @@ App::App(const Host& host, HostRunner* runner)
     window_ = new MainWindow;
     buildChrome();
     gridWidget().setTheme(gridThemeFor(look));
+    wallpaper_ = new Wallpaper(window_);
+    wallpaper_->setSheetArea([this] { return gridWidget().geometry(); });
+    studio_ = new ThemeStudio(*this, window_);
+    applyLookImage();
     files_ = std::make_unique<FileFlow>(*this, host_, *runner);
     printJob_ = std::make_unique<PrintJob>(*this);
     backstage_ = new Backstage(*this, window_);
@@ -547,6 +553,8 @@ void App::clearSelection() {
 bool App::onKeyDown(QKeyEvent* event) {
     if (modalOpen(window_) || menusOpen(window_)) return false;
     QWidget* focus = QApplication::focusWidget();
+    // The Appearance panel keeps the keys pressed inside it.
+    if (focus && (focus == studio_ || studio_->isAncestorOf(focus))) return false;
     const int key = event->key();
     const Qt::KeyboardModifiers mods = event->modifiers() & ~Qt::KeypadModifier;
     const bool ctrl = mods & (Qt::ControlModifier | Qt::MetaModifier);

@@ -10,6 +10,7 @@
 // the interface thread; changes reach the screen through one coalesced refresh.
 
 #include <QFont>
+#include <QImage>
 #include <QObject>
 #include <QString>
 #include <QVariant>
@@ -45,6 +46,8 @@ class TitleBar;
 class FormulaBar;
 class SheetBar;
 class StatusBar;
+class Wallpaper;
+class ThemeStudio;
 class Ribbon;
 struct SearchEntry;
 struct StyleRecord;
@@ -105,6 +108,9 @@ class App : public QObject, public GridServices {
     StatusBar& statusBar() const noexcept { return *statusBar_; }
     // The region between the title bar and the formula bar where the ribbon goes.
     QWidget& ribbonSlot() const noexcept { return *ribbonSlot_; }
+    // The layer behind the window, and the Appearance panel.
+    Wallpaper& wallpaper() const noexcept { return *wallpaper_; }
+    ThemeStudio& studio() const noexcept { return *studio_; }
     Ribbon& ribbon() const noexcept { return *ribbon_; }
     // The open/save flow, recovery and the recent list; the File view; printing.
     FileFlow& files() const noexcept { return *files_; }
@@ -179,6 +185,13 @@ class App : public QObject, public GridServices {
     void setLook(const Look& look);
     // Light or dark: the look last used in that mode, the other default, or the same accent.
     void setTheme(bool dark);
+    // Reads the wallpaper picture kept in the settings store and shows the look with it. A kept
+    // picture that is too large or does not decode is dropped with a notice.
+    void applyLookImage();
+    // Keeps a picture (its data URL and the decoded image) as the wallpaper picture; false when
+    // the settings store cannot keep one that large.
+    bool storeLookImage(const QString& dataUrl, const QImage& image);
+    const QImage& lookImage() const noexcept { return lookImage_; }
 
     // ---- Operations for the other parts of the shell -----------------------------------------
     const StyleRecord& activeStyle() const;
@@ -276,6 +289,9 @@ class App : public QObject, public GridServices {
     StatusBar* statusBar_ = nullptr;
     GridWidget* grid_ = nullptr;
     QWidget* ribbonSlot_ = nullptr;
+    Wallpaper* wallpaper_ = nullptr;
+    ThemeStudio* studio_ = nullptr;
+    QImage lookImage_;
     Ribbon* ribbon_ = nullptr;
 
     bool refreshQueued_ = false;

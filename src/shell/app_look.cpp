@@ -1,5 +1,6 @@
 // The controller's side of the user's look: loading it at start, applying it to every part of
-// the window, light and dark mode, and saving it a moment after the last change.
+// the window and to the wallpaper behind it, light and dark mode, saving it a moment after the
+// last change, and the wallpaper picture kept beside it.
 
 #include <QApplication>
 #include <QPalette>
@@ -10,11 +11,15 @@
 #include "appearance/colors.h"
 #include "appearance/derive.h"
 #include "appearance/look_store.h"
+#include "appearance/picture.h"
 #include "appearance/themes.h"
+#include "appearance/wallpaper.h"
 #include "grid/grid_widget.h"
 #include "shell/app.h"
 #include "shell/main_window.h"
 #include "shell/settings_store.h"
+#include "shell/theme_studio/theme_studio.h"
+#include "shell/widgets/notice.h"
 #include "shell/widgets/ui_colors.h"
 
 namespace cellora {
@@ -43,9 +48,19 @@ Look App::storedLook() {
 void App::setLook(const Look& next) {
     look = next;
     dark = isDarkLook(look);
+    const QStringList familiesBefore = uiFont().families();
     setUiColors(uiColorsFor(look));
     applyLookToChrome();
+    // Widgets that chose a size or weight of the interface font keep them in the new face.
+    if (uiFont().families() != familiesBefore) {
+        for (QWidget* w : window_->findChildren<QWidget*>()) {
+            const QFont font = w->font();
+            if (!w->testAttribute(Qt::WA_SetFont) || font.families() != familiesBefore) continue;
+            w->setFont(uiFont(font.pixelSize() > 0 ? font.pixelSize() : 0, font.weight()));
+        }
+    }
     gridWidget().setTheme(gridThemeFor(look));
+    if (wallpaper_) wallpaper_->apply(look, look.wall.mode == u"image" ? lookImage_ : QImage());
     // Widgets read the colours when they paint: every one of them paints again.
     for (QWidget* w : window_->findChildren<QWidget*>()) w->update();
     window_->update();
@@ -76,10 +91,46 @@ void App::setTheme(bool toDark) {
     } else {
         setLook(lookInOtherMode(look, toDark));
     }
+    studio_->refresh();
+}
+
+void App::applyLookImage() {
+    const QString stored = settingsStore().value(QStringLiteral("cellora.look.image")).toString();
+    lookImage_ = QImage();
+    if (!stored.isEmpty()) {
+        const PictureRead read = pictureFromDataUrl(stored);
+        lookImage_ = read.image;
+        // Only a look that shows the picture has anything to tell about it.
+        if (read.problem != PictureRead::Problem::None && look.wall.mode == u"image") {
+            showToast(window_, read.problem == PictureRead::Problem::TooLarge
+                                   ? QStringLiteral("That picture is too large to keep.")
+                                   : QStringLiteral("Cellora could not read that picture."));
+        }
+    }
+    wallpaper_->apply(look, look.wall.mode == u"image" ? lookImage_ : QImage());
+}
+
+bool App::storeLookImage(const QString& dataUrl, const QImage& image) {
+    if (dataUrl.size() > MaxStoredPictureChars) return false;
+    QSettings& store = settingsStore();
+    store.setValue(QStringLiteral("cellora.look.image"), dataUrl);
+    store.sync();
+    if (store.status() != QSettings::NoError) return false;
+    lookImage_ = image;
+    return true;
 }
 
 void themeCommand(App& app, const QVariant& arg) {
     app.setTheme(arg.isValid() && !arg.isNull() ? arg.toBool() : !app.dark);
+}
+
+void appearanceCommand(App& app, const QVariant& arg) {
+    const QString page = arg.toString();
+    if (!page.isEmpty()) {
+        app.studio().open(page);
+    } else {
+        app.studio().toggle();
+    }
 }
 
 }  // namespace cellora

@@ -61,11 +61,14 @@ void ChromeButton::paintEvent(QPaintEvent*) {
     const bool onBar = surface_ == Surface::Bar;
     const QColor ink = onBar ? ui.barText : ui.text;
     const bool active = isEnabled() && (hovered_ || isDown());
+    // On the bar the wash is the bar's own ink, so it shows on a light bar as on a dark one.
+    QColor barPressed = ui.barText;
+    barPressed.setAlphaF(0.28);
     QColor wash;
     if (isChecked()) {
-        wash = onBar ? QColor(255, 255, 255, 64) : ui.pressed;
+        wash = onBar ? barPressed : ui.pressed;
     } else if (active) {
-        wash = onBar ? QColor(255, 255, 255, isDown() ? 64 : 38) : ui.hover;
+        wash = onBar ? (isDown() ? barPressed : ui.barHover) : ui.hover;
     }
     const QRectF box = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
     if (round_) {

@@ -14,6 +14,7 @@
 #include "shell/sheet_commands.h"
 #include "shell/shift_cells.h"
 #include "shell/structure_commands.h"
+#include "shell/theme_studio/theme_studio.h"
 #include "shell/view_commands.h"
 
 namespace cellora {
@@ -132,7 +133,7 @@ constexpr Command Table[] = {
     {"headings",       V, headingsCommand},
     {"formulaBar",     V, formulaBarCommand},
     {"theme",          V, themeCommand},
-    {"appearance",     V, nullptr},
+    {"appearance",     V, appearanceCommand},
     {"orientation",    V, orientationCommand},
     {"printGridlines", V, printGridlinesCommand},
     {"stats",          C, statsCommand},

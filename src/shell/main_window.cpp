@@ -14,6 +14,25 @@ namespace cellora {
 
 namespace {
 
+// The column of regions; those below the first (the title bar) leave room at the right for a
+// docked side panel.
+class RegionColumn : public QVBoxLayout {
+  public:
+    using QVBoxLayout::QVBoxLayout;
+    int rightInset = 0;
+
+    void setGeometry(const QRect& rect) override {
+        QVBoxLayout::setGeometry(rect);
+        if (rightInset <= 0) return;
+        for (int i = 1; i < count(); ++i) {
+            QLayoutItem* item = itemAt(i);
+            QRect g = item->geometry();
+            g.setWidth(std::max(0, g.width() - rightInset));
+            item->setGeometry(g);
+        }
+    }
+};
+
 Qt::CursorShape cursorFor(Qt::Edges edges) {
     const bool left = edges & Qt::LeftEdge, right = edges & Qt::RightEdge;
     const bool top = edges & Qt::TopEdge, bottom = edges & Qt::BottomEdge;
@@ -26,7 +45,7 @@ Qt::CursorShape cursorFor(Qt::Edges edges) {
 }  // namespace
 
 MainWindow::MainWindow(QWidget* parent)
-    : QWidget(parent, Qt::Window | Qt::FramelessWindowHint), column_(new QVBoxLayout(this)) {
+    : QWidget(parent, Qt::Window | Qt::FramelessWindowHint), column_(new RegionColumn(this)) {
     setMinimumSize(MinimumWidth, MinimumHeight);
     resize(InitialWidth, InitialHeight);
     column_->setContentsMargins(0, 0, 0, 0);
@@ -68,6 +87,21 @@ void MainWindow::centre() {
     move(area.center() - QPoint(width() / 2, height() / 2));
 }
 
+void MainWindow::setSidePanel(QWidget* panel, int width) {
+    sidePanel_ = panel;
+    sideWidth_ = panel ? width : 0;
+    static_cast<RegionColumn*>(column_)->rightInset = sideWidth_;
+    column_->invalidate();
+    column_->activate();
+    placeSidePanel();
+}
+
+void MainWindow::placeSidePanel() {
+    if (!sidePanel_) return;
+    const int top = titleBar_ ? titleBar_->height() : 0;
+    sidePanel_->setGeometry(width() - sideWidth_, top, sideWidth_, height() - top);
+}
+
 void MainWindow::changeEvent(QEvent* event) {
     if (event->type() == QEvent::WindowStateChange && titleBar_)
         titleBar_->setMaximized(isMaximized());
@@ -77,6 +111,7 @@ void MainWindow::changeEvent(QEvent* event) {
 void MainWindow::resizeEvent(QResizeEvent* event) {
     if (titleBar_) titleBar_->setMaximized(isMaximized());
     QWidget::resizeEvent(event);
+    placeSidePanel();
     emit resized();
 }
 

@@ -3,6 +3,10 @@
 // ribbon, formula bar, grid, sheet bar, status bar). It owns nothing of the document. Without a
 // system frame the window resizes from a thin band along its edges, which it watches on its
 // native window before any child widget sees the pointer. Closing asks the controller first.
+//
+// A side panel (the Appearance panel) docks at the right edge below the title bar; while it is
+// shown the regions under the title bar leave its width free, so it covers nothing. Behind all
+// the regions may lie the wallpaper, which shows through see-through regions.
 
 #include <QWidget>
 #include <functional>
@@ -35,6 +39,10 @@ class MainWindow : public QWidget {
     void toggleMaximized();
     // Centres the window on its screen's available area.
     void centre();
+    // Docks a panel at the right edge, `width` pixels wide, from the bottom of the title bar
+    // down; null undocks. The regions under the title bar make room for it.
+    void setSidePanel(QWidget* panel, int width);
+    QWidget* sidePanel() const noexcept { return sidePanel_; }
 
   signals:
     void resized();
@@ -50,8 +58,12 @@ class MainWindow : public QWidget {
     bool handleEdgeEvent(QEvent* event);
     void showCursorFor(Qt::Edges edges, QPointF pos);
 
+    void placeSidePanel();
+
     QVBoxLayout* column_;
     TitleBar* titleBar_ = nullptr;
+    QWidget* sidePanel_ = nullptr;
+    int sideWidth_ = 0;
 
     // Resizing by hand on platforms that cannot resize a window for the program.
     Qt::Edges resizing_;

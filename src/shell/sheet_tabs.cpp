@@ -118,6 +118,12 @@ void SheetTabs::resizeEvent(QResizeEvent*) {
     ensureVisible(active_);
 }
 
+void SheetTabs::changeEvent(QEvent* event) {
+    // Tabs are as wide as their names in this font: a new face (a new look) measures again.
+    if (event->type() == QEvent::FontChange) setTabs(std::move(tabs_), active_);
+    QWidget::changeEvent(event);
+}
+
 void SheetTabs::paintEvent(QPaintEvent*) {
     const UiColors& ui = uiColors();
     QPainter p(this);

@@ -68,6 +68,7 @@ class SheetTabs : public QWidget {
     void dragLeaveEvent(QDragLeaveEvent* event) override;
     void dropEvent(QDropEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
+    void changeEvent(QEvent* event) override;
 
   private:
     std::optional<int> draggedIndex(const QMimeData* mime, QObject* source) const;

@@ -10,6 +10,7 @@
 #include <QWindow>
 #include <algorithm>
 
+#include "appearance/gradient_fill.h"
 #include "shell/chrome_button.h"
 #include "shell/widgets/ui_colors.h"
 
@@ -131,7 +132,6 @@ TitleBar::TitleBar(QWidget* parent)
       maximize_(new WindowButton(WindowButton::Kind::Maximize, this)),
       close_(new WindowButton(WindowButton::Kind::Close, this)) {
     setFixedHeight(Height);
-    setAttribute(Qt::WA_OpaquePaintEvent);
     setFont(uiFont(12));
 
     const QSize qat(QatButtonWidth, 26);
@@ -186,7 +186,12 @@ QRect TitleBar::titleRoom() const {
 void TitleBar::paintEvent(QPaintEvent*) {
     const UiColors& ui = uiColors();
     QPainter p(this);
-    p.fillRect(rect(), ui.bar);
+    // Over a wallpaper the bar is see-through: its colours carry their opacity.
+    if (ui.barGradTo.isValid()) {
+        p.fillRect(rect(), angledGradient(rect(), ui.barGradAngle, ui.bar, ui.barGradTo));
+    } else {
+        p.fillRect(rect(), ui.bar);
+    }
     p.drawPixmap(10, (Height - MarkSize) / 2,
                  picture(QStringLiteral(":/icons/cellora.svg"), MarkSize, devicePixelRatioF()));
     const QRect room = titleRoom();

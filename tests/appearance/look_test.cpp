@@ -70,14 +70,16 @@ TEST(Themes, TwentyEightThemesInTheirGroups) {
     EXPECT_EQ(builtinLook("classic").radius, 0);
     EXPECT_EQ(builtinLook("sky").radius, 2);
     EXPECT_EQ(builtinLook("sunset").radius, 4);
-    EXPECT_EQ(builtinLook("blackhole").sheetAlpha, 62);
+    EXPECT_EQ(builtinLook("blackhole").sheetAlpha, 72);
     EXPECT_EQ(s(builtinLook("neon").font), "consolas");
     EXPECT_TRUE(builtinLook("neon").barGrad.on);
     EXPECT_TRUE(isDecorated(builtinLook("sepia")));
     EXPECT_FALSE(isDecorated(builtinLook("neon")));
 }
 
-// What text sits on: an opaque colour, or a see-through one over either end of the wallpaper.
+// What text sits on: an opaque colour, or a see-through one over either end of the wallpaper's
+// gradient. (Over the whole wallpaper as the window shows it, animations included, in
+// tests/shell/look_contrast_test.cpp.)
 std::vector<QString> backgrounds(const Look& look, const QString& surface, double alpha) {
     if (!isDecorated(look) || look.wall.mode != u"gradient" || alpha >= 1) return {surface};
     std::vector<QString> out;
@@ -96,21 +98,29 @@ TEST(Themes, EveryThemeReadsWellLightAndDark) {
                 if (look.id == u"classic" || look.id == u"dark") continue;
                 look = lookInOtherMode(look, !isDarkLook(t.look));
             }
-            const std::string name = s(look.id) + (flip ? " (other mode)" : "");
+            SCOPED_TRACE(s(t.look.id) + (flip ? " (other mode)" : ""));
             const double sheet = isDecorated(look) ? look.sheetAlpha / 100 : 1;
             const double ui = isDecorated(look) ? look.uiAlpha / 100 : 1;
             for (const QString& bg : backgrounds(look, look.c.sheet, sheet))
-                EXPECT_GE(contrastRatio(look.c.cellText, bg), 4.5) << name << " cell text";
+                EXPECT_GE(contrastRatio(look.c.cellText, bg), 4.5) << "cell text";
             for (const QString& bg : backgrounds(look, look.c.ribbon, ui))
-                EXPECT_GE(contrastRatio(look.c.text, bg), 4.5) << name << " ribbon text";
-            EXPECT_GE(contrastRatio(look.c.text, look.c.panel), 4.5) << name << " menu text";
-            EXPECT_GE(contrastRatio(look.c.hdrText, look.c.hdr), 4.5) << name << " headings";
-            const UiColors ui2 = uiColorsFor(look);
-            EXPECT_GE(contrastRatio(toHex(ui2.accentText), look.c.panel), 3.6) << name << " accent";
+                EXPECT_GE(contrastRatio(look.c.text, bg), 4.5) << "ribbon text";
+            EXPECT_GE(contrastRatio(look.c.text, look.c.panel), 4.5) << "menu text";
+            EXPECT_GE(contrastRatio(look.c.hdrText, look.c.hdr), 4.5) << "headings";
+            const UiColors colors = uiColorsFor(look);
+            const GridTheme grid = gridThemeFor(look);
+            // Accent-coloured text: page tabs and dialog tabs on the panel, the active ribbon
+            // tab on the opaque ribbon colour, selected headings.
+            EXPECT_GE(contrastRatio(toHex(colors.accentText), look.c.panel), 3.6) << "accent";
+            EXPECT_GE(contrastRatio(toHex(colors.accentText), look.c.ribbon), 3.6)
+                << "active ribbon tab";
+            EXPECT_GE(contrastRatio(toHex(grid.hdrSelText), toHex(grid.hdrSelBg)), 3.6)
+                << "selected headings";
+            EXPECT_GE(contrastRatio(toHex(colors.error), look.c.panel), 3.6) << "error lines";
             // The bar's text is chosen against the middle of its gradient.
             const QString bar =
                 look.barGrad.on ? mixColor(look.c.bar, look.barGrad.to, 0.5) : look.c.bar;
-            EXPECT_GE(contrastRatio(look.c.barText, bar), 3.0) << name << " top bar";
+            EXPECT_GE(contrastRatio(look.c.barText, bar), 3.0) << "top bar";
         }
     }
 }

@@ -28,6 +28,7 @@
 #include "shell/print/print_job.h"
 #include "shell/settings_store.h"
 #include "shell/widgets/dialog.h"
+#include "shell/widgets/ui_colors.h"
 
 namespace cellora::testing {
 
@@ -113,6 +114,8 @@ struct AppFixture {
         setFileDialogResponder({});
         setPrintResponder({});
         useSettingsFile({});
+        // The next test starts from the default look's colours, whatever this one chose.
+        setUiColors({});
     }
 
     Workbook& wb() { return app.wb(); }

@@ -10,6 +10,7 @@
 #include <QScrollArea>
 #include <QVBoxLayout>
 
+#include "appearance/wallpaper.h"
 #include "core/workbook.h"
 #include "grid/grid_widget.h"
 #include "shell/app.h"
@@ -280,11 +281,14 @@ void Backstage::showPage(const QString& page) {
     show();
     raise();
     setFocus(Qt::OtherFocusReason);
+    // The view covers the wallpaper: its animation holds still until the view goes.
+    app_.wallpaper().setFrozen(true);
 }
 
 void Backstage::hideView() {
     if (!isVisible()) return;
     hide();
+    app_.wallpaper().setFrozen(false);
     app_.gridWidget().setFocus(Qt::OtherFocusReason);
 }
 
@@ -296,7 +300,10 @@ void Backstage::closeAndRun(const std::function<void()>& action) {
 void Backstage::draw() {
     const UiColors& ui = uiColors();
     QPalette sidePalette = side_->palette();
-    sidePalette.setColor(QPalette::Window, ui.bar);
+    // The side bar lies on the opaque view, so it takes the bar's colour without see-through.
+    QColor bar = ui.bar;
+    bar.setAlpha(255);
+    sidePalette.setColor(QPalette::Window, bar);
     side_->setPalette(sidePalette);
     QPalette palette = this->palette();
     palette.setColor(QPalette::Window, ui.sheet);

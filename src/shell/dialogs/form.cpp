@@ -31,7 +31,7 @@ QLabel* errorLine(QWidget* parent) {
     label->setObjectName(QStringLiteral("error"));
     label->setWordWrap(true);
     QPalette palette = label->palette();
-    palette.setColor(QPalette::WindowText, QColor(0xc4, 0x2b, 0x1c));
+    palette.setColor(QPalette::WindowText, uiColors().error);
     label->setPalette(palette);
     return label;
 }

@@ -283,8 +283,8 @@ QWidget* Ribbon::buildCheck(const RibbonControl& c) {
     auto* box = new QCheckBox(c.label);
     box->setObjectName(c.id);
     box->setFocusPolicy(Qt::NoFocus);
+    // No palette of its own: the application's follows the look, and the label with it.
     box->setFont(uiFont(12));
-    box->setPalette(uiPalette());
     box->setFixedHeight(SmallHeight);
     connect(box, &QCheckBox::clicked, this, [this, cmd = c.cmd] {
         run(cmd);
@@ -293,6 +293,7 @@ QWidget* Ribbon::buildCheck(const RibbonControl& c) {
     updaters_.push_back([this, box, state = c.on] {
         const QSignalBlocker quiet(box);
         box->setChecked(ribbonState(state, app_));
+        if (box->font().family() != uiFont().family()) box->setFont(uiFont(12));
     });
     return box;
 }

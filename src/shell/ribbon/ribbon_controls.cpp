@@ -333,14 +333,11 @@ RibbonCombo::RibbonCombo(int fieldWidth, QWidget* parent)
     : QWidget(parent),
       field_(new RibbonComboField(this)),
       drop_(new ChromeButton(QStringLiteral("chevron"), QString(), QSize(16, 22), this)) {
-    const UiColors& ui = uiColors();
+    // The field keeps the application's palette, which follows the look (fields on the sheet
+    // colour, in the interface text colour).
     field_->setFixedSize(fieldWidth, 22);
     field_->setFont(smallFont());
     field_->setTextMargins(2, 0, 0, 0);
-    QPalette palette = field_->palette();
-    palette.setColor(QPalette::Base, ui.sheet);
-    palette.setColor(QPalette::Text, ui.text);
-    field_->setPalette(palette);
     drop_->setGlyphSize(12);
     auto* row = new QHBoxLayout(this);
     row->setContentsMargins(0, 1, 0, 1);

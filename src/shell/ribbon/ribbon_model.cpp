@@ -9,6 +9,7 @@
 #include "shell/app.h"
 #include "shell/format_commands.h"
 #include "shell/keys.h"
+#include "shell/theme_studio/theme_studio.h"
 
 namespace cellora {
 
@@ -583,8 +584,7 @@ bool ribbonState(RibbonState state, const App& app) {
         case RibbonState::ShowFormulas:
             return app.showFormulas;
         case RibbonState::Appearance:
-            // The appearance panel is not built yet: it is never open.
-            return false;
+            return app.studio().isOpen();
         case RibbonState::Gridlines:
             return app.gridlines;
         case RibbonState::Headings:

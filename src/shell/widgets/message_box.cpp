@@ -18,7 +18,6 @@ namespace {
 
 constexpr int MessageWidth = 380;
 constexpr int PromptWidth = 360;
-const QColor ErrorRed(0xc4, 0x2b, 0x1c);
 
 // Runs a local event loop until the dialog has closed (or gone with its window).
 void waitFor(Dialog* dialog, std::function<void()>& onClose) {
@@ -105,7 +104,7 @@ std::optional<QString> showPrompt(
     error->setWordWrap(true);
     error->setMinimumHeight(error->fontMetrics().height());
     QPalette red = error->palette();
-    red.setColor(QPalette::WindowText, ErrorRed);
+    red.setColor(QPalette::WindowText, uiColors().error);
     error->setPalette(red);
     column->addWidget(error);
 

@@ -1,6 +1,7 @@
 #include "shell/widgets/ui_colors.h"
 
 #include <QFontDatabase>
+#include <QFontInfo>
 #include <QPainter>
 
 namespace cellora {
@@ -22,13 +23,38 @@ void setUiColors(const UiColors& colors) {
     current() = colors;
 }
 
+namespace {
+
+// The face the system gives for a generic name ("serif", "monospace"); Qt passes over a name in
+// a family list that no installed face carries, so the generic names are resolved first.
+QString systemFaceFor(QFont::StyleHint hint, const QString& generic) {
+    QFont probe(generic);
+    probe.setStyleHint(hint);
+    return QFontInfo(probe).family();
+}
+
+}  // namespace
+
 QFont uiFont(double pixelSize, int weight) {
     const UiColors& c = uiColors();
     QFont font;
-    QStringList families{c.fontFamily};
-    families << c.fontFallbacks << QFontDatabase::systemFont(QFontDatabase::GeneralFont).family();
+    QFont::StyleHint hint = QFont::SansSerif;
+    QStringList families;
+    for (const QString& family : QStringList{c.fontFamily} + c.fontFallbacks) {
+        if (family == u"serif") {
+            static const QString serif = systemFaceFor(QFont::Serif, family);
+            families << serif;
+            hint = QFont::Serif;
+        } else if (family == u"monospace") {
+            families << QFontDatabase::systemFont(QFontDatabase::FixedFont).family();
+            hint = QFont::Monospace;
+        } else {
+            families << family;
+        }
+    }
+    families << QFontDatabase::systemFont(QFontDatabase::GeneralFont).family();
     font.setFamilies(families);
-    font.setStyleHint(QFont::SansSerif);
+    font.setStyleHint(hint);
     const double size = pixelSize > 0 ? pixelSize : c.fontSize;
     // Pixel sizes are whole numbers in Qt; a half-pixel size (11.5) goes through points, which
     // are 3/4 of a pixel at the interface's logical 96 dots per inch.
