@@ -24,7 +24,7 @@ if [ "${1:-}" = "--list" ]; then
   targets
   exit 0
 fi
-if [ $# -ne 2 ] || ! [[ "$2" =~ ^[0-9]+$ ]] || ! targets | grep -qx "$1"; then
+if [ $# -ne 2 ] || ! [[ "$2" =~ ^[0-9]+$ ]] || [ ! -f "$root/fuzz/$1.cpp" ]; then
   echo "usage: scripts/fuzz.sh --list | scripts/fuzz.sh TARGET SECONDS" >&2
   echo "targets: $(targets | tr '\n' ' ')" >&2
   exit 2
