@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Fuzzing the readers of outside input with libFuzzer, under AddressSanitizer and
-# UndefinedBehaviorSanitizer (clang from Debian's packages, installed by setup.sh --fuzz).
+# UndefinedBehaviorSanitizer (clang 19 from Debian's packages, installed by setup.sh --fuzz).
 #
 #   scripts/fuzz.sh --list            names the targets (fuzz/NAME.cpp)
 #   scripts/fuzz.sh TARGET SECONDS    builds every target in build-fuzz/ (once; later calls only
@@ -35,7 +35,7 @@ seconds="$2"
 "$root/scripts/setup.sh" --fuzz
 if [ ! -f "$build/build.ninja" ]; then
   flags="-fsanitize=fuzzer-no-link,address,undefined -fno-sanitize-recover=all"
-  CXX=clang++ cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+  CXX=clang++-19 cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
     -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O1 -g1" -DCMAKE_CXX_FLAGS="$flags" \
     -DCELLORA_FUZZ=ON -DCELLORA_TESTS=OFF -DCELLORA_BENCH=OFF -DCELLORA_DESKTOP=OFF </dev/null
 fi

@@ -1,6 +1,8 @@
 #!/usr/bin/env bash
 # Installs the Debian packages the build needs, only those that are missing, without asking.
-# With --fuzz, also what scripts/fuzz.sh needs: clang and its libFuzzer and sanitizer runtimes.
+# With --fuzz, also what scripts/fuzz.sh needs: clang 19 with its libFuzzer and sanitizer
+# runtimes (Debian 12's default clang, 14, cannot compile the engine's double template
+# arguments).
 set -euo pipefail
 
 packages=(
@@ -15,7 +17,7 @@ packages=(
 # libc-l10n holds the system's own translations of its error texts: with it the tests can show
 # that the program gives those texts in English whatever the user's language.
 if [ "${1:-}" = "--fuzz" ]; then
-  packages+=(clang libclang-rt-dev python3)
+  packages+=(clang-19 libclang-rt-19-dev python3)
 fi
 
 missing=()
