@@ -69,10 +69,11 @@ TEST(ReaderLimits, DeepFormulasAndJsonStopAtTheirLimits) {
               "Formula is nested too deeply");
     EXPECT_EQ(failureOf([] { parseFormula(std::u16string(1000000, u'-') + u"1"); }),
               "Formula is nested too deeply");
-    const std::string json =
-        R"({"v":1,"styles":[{}],"names":[],"sheets":)" + nested<char>("[", "", "]", 1000000) + "}";
-    EXPECT_NE(failureOf([&] { deserializeBook(json); }).find("nested more than 64 levels"),
-              std::string::npos);
+    // Under a key the reader skips, so that only the nesting can refuse it.
+    const std::string json = R"({"v":1,"styles":[{}],"names":[],"later":)" +
+                             nested<char>("[", "", "]", 1000000) + R"(,"sheets":[]})";
+    EXPECT_EQ(failureOf([&] { deserializeBook(json); }),
+              "The Cellora file is damaged: its values are nested more than 64 levels deep.");
 }
 
 // A shared formula is stored once and copied into every cell that names it: eight thousand

@@ -83,7 +83,7 @@ int waitFor(pid_t child) {
     return status;
 }
 
-// A sheet big enough that writing it as .xlsx takes a good part of a second.
+// A sheet big enough that writing it takes a good part of a second.
 std::string bigCsv() {
     std::string csv;
     for (int r = 0; r < 60000; ++r) {
@@ -128,13 +128,14 @@ TEST(SaveFaults, SystemTextsAreEnglishInAnyLocale) {
 
 // Killed at any moment while it writes over an existing file, a save leaves the old file or the
 // whole new one, never a damaged one; the next save clears what the killed one left behind.
+// In the native format, whose bytes are the same at every save (a ZIP file carries the time).
 TEST(SaveFaults, KilledSaveLeavesTheOldFileOrTheWholeNewOne) {
     ScratchDir dir;
     writeBytes(dir / "in.csv", bigCsv());
     const auto start = std::chrono::steady_clock::now();
-    ASSERT_EQ(waitFor(startCli({"convert", dir / "in.csv", dir / "whole.xlsx"})), 0);
+    ASSERT_EQ(waitFor(startCli({"convert", dir / "in.csv", dir / "whole.cellora"})), 0);
     const auto took = std::chrono::steady_clock::now() - start;
-    const std::string whole = readBytes(dir / "whole.xlsx");
+    const std::string whole = readBytes(dir / "whole.cellora");
     ASSERT_GT(whole.size(), 100000u);
     const std::string old = "the old workbook's bytes";
 
@@ -145,21 +146,21 @@ TEST(SaveFaults, KilledSaveLeavesTheOldFileOrTheWholeNewOne) {
     std::shuffle(moments.begin() + 1, moments.end(), std::mt19937(26));
     int oldKept = 0;
     for (std::size_t round = 0; round < moments.size(); ++round) {
-        writeBytes(dir / "out.xlsx", old);
-        const pid_t child = startCli({"convert", dir / "in.csv", dir / "out.xlsx"});
+        writeBytes(dir / "out.cellora", old);
+        const pid_t child = startCli({"convert", dir / "in.csv", dir / "out.cellora"});
         std::this_thread::sleep_for(std::chrono::microseconds(moments[round]));
         ::kill(child, SIGKILL);
         waitFor(child);
-        const std::string after = readBytes(dir / "out.xlsx");
+        const std::string after = readBytes(dir / "out.cellora");
         ASSERT_TRUE(after == old || after == whole)
             << "round " << round << ": " << after.size() << " bytes";
         if (after == old) ++oldKept;
     }
     EXPECT_GT(oldKept, 0);  // the first round is killed before it can have read its input
 
-    ASSERT_EQ(waitFor(startCli({"convert", dir / "in.csv", dir / "out.xlsx"})), 0);
-    EXPECT_EQ(readBytes(dir / "out.xlsx"), whole);
-    EXPECT_FALSE(std::filesystem::exists(dir / "out.xlsx.cellora-tmp"));
+    ASSERT_EQ(waitFor(startCli({"convert", dir / "in.csv", dir / "out.cellora"})), 0);
+    EXPECT_EQ(readBytes(dir / "out.cellora"), whole);
+    EXPECT_FALSE(std::filesystem::exists(dir / "out.cellora.cellora-tmp"));
 }
 
 // A full disk, made by a file-size limit: the system's text, the old file kept, nothing left.
