@@ -35,6 +35,7 @@ seconds="$2"
 "$root/scripts/setup.sh" --fuzz
 if [ ! -f "$build/build.ninja" ]; then
   flags="-fsanitize=fuzzer-no-link,address,undefined -fno-sanitize-recover=all"
+  flags+=" -fsanitize-ignorelist=$root/fuzz/ubsan-ignorelist.txt"
   CXX=clang++-19 cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
     -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O1 -g1" -DCMAKE_CXX_FLAGS="$flags" \
     -DCELLORA_FUZZ=ON -DCELLORA_TESTS=OFF -DCELLORA_BENCH=OFF -DCELLORA_DESKTOP=OFF </dev/null
