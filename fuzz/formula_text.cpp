@@ -1,6 +1,7 @@
 // Formula text: the tokenizer covers every input with adjacent tokens; the parser builds a tree
-// or refuses with a FormulaSyntaxError; a formula that parses prints (every reference re-printed
-// in canonical form) to a text that parses to the same tree, and printing is then stable.
+// or refuses with a FormulaSyntaxError; printing (every reference re-printed in canonical form)
+// never fails, and a formula that parses prints to a text that parses to the same tree and
+// prints to itself.
 
 #include <string_view>
 
@@ -42,8 +43,11 @@ FUZZ_TARGET(formula_text) {
 
     const FormulaAst tree = parsed(text);
     const std::u16string printed = rewriteRefs(text, same);
-    FUZZ_CHECK(rewriteRefs(printed, same) == printed);
+    // Printing is promised for formulas only: in text that does not parse, a reference may
+    // follow a name character directly ("x'Nw'!A1"), and printing its sheet without quotes
+    // joins the two.
     if (!tree) return 0;
+    FUZZ_CHECK(rewriteRefs(printed, same) == printed);
     const FormulaAst again = parsed(printed);
     FUZZ_CHECK(again && sameTree(*tree, *again));
     return 0;

@@ -58,6 +58,8 @@ dirs=("$corpus" "$seeds/$target")
 
 echo "Fuzzing $target for $seconds s; findings go to fuzz/findings/$target/"
 export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
+symbolizer="$(command -v llvm-symbolizer-19 || command -v llvm-symbolizer || true)"
+[ -n "$symbolizer" ] && export ASAN_SYMBOLIZER_PATH="$symbolizer"
 status=0
 "$build/fuzz/fuzz_$target" -max_total_time="$seconds" -timeout=20 -rss_limit_mb=2048 \
   -artifact_prefix="$findings/" -print_final_stats=1 "${dirs[@]}" </dev/null || status=$?
