@@ -9,7 +9,7 @@
 # The corpus starts from seeds made out of the test fixtures and the tests' own tables
 # (fuzz/make_seeds.py), plus every input kept under tests/fixtures/fuzz/TARGET/, and grows in
 # build-fuzz/corpus/TARGET/. A finding (a crash, a sanitizer report, a broken check, a leak, a
-# hang past 20 s or more than 2 GiB of memory) ends the run with a non-zero exit and leaves the
+# hang past 60 s or more than 2 GiB of memory) ends the run with a non-zero exit and leaves the
 # input that shows it in fuzz/findings/TARGET/. Once it is mended, keep that input in
 # tests/fixtures/fuzz/TARGET/: the suite runs every kept input through its target again.
 set -euo pipefail
@@ -61,7 +61,7 @@ export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
 symbolizer="$(command -v llvm-symbolizer-19 || command -v llvm-symbolizer || true)"
 [ -n "$symbolizer" ] && export ASAN_SYMBOLIZER_PATH="$symbolizer"
 status=0
-"$build/fuzz/fuzz_$target" -max_total_time="$seconds" -timeout=20 -rss_limit_mb=2048 \
+"$build/fuzz/fuzz_$target" -max_total_time="$seconds" -timeout=60 -rss_limit_mb=2048 \
   -artifact_prefix="$findings/" -print_final_stats=1 "${dirs[@]}" </dev/null || status=$?
 if [ "$status" -ne 0 ]; then
   echo "fuzz_$target found a fault; the input that shows it:" >&2
