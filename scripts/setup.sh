@@ -1,5 +1,8 @@
 #!/usr/bin/env bash
 # Installs the Debian packages the build needs, only those that are missing, without asking.
+# With --fuzz, also what scripts/fuzz.sh needs: clang 19 with its libFuzzer and sanitizer
+# runtimes (Debian 12's default clang, 14, cannot compile the engine's double template
+# arguments).
 set -euo pipefail
 
 packages=(
@@ -9,7 +12,13 @@ packages=(
   qt6-base-dev qt6-svg-dev qt6-image-formats-plugins fonts-crosextra-carlito
   xvfb xauth
   poppler-utils
+  libc-l10n
 )
+# libc-l10n holds the system's own translations of its error texts: with it the tests can show
+# that the program gives those texts in English whatever the user's language.
+if [ "${1:-}" = "--fuzz" ]; then
+  packages+=(clang-19 libclang-rt-19-dev python3)
+fi
 
 missing=()
 for p in "${packages[@]}"; do

@@ -122,7 +122,12 @@ std::u16string sanitizeSheetName(std::u16string_view text) {
     s = stripApostrophes(s);
     s = std::u16string(trim(s));
     s = truncateUnits(s, 31);
-    s = stripApostrophes(trim(s));
+    // Until nothing changes: stripping apostrophes can bare spaces, and trimming apostrophes,
+    // and a name that came out differently a second time would not survive a save and a load.
+    for (std::u16string before; before != s;) {
+        before = s;
+        s = stripApostrophes(trim(s));
+    }
     if (s.empty()) s = u"Sheet";
     return s;
 }

@@ -8,7 +8,6 @@
 #include <QFile>
 #include <QStandardPaths>
 #include <cerrno>
-#include <filesystem>
 #include <utility>
 
 #include "io/file_error.h"
@@ -18,13 +17,25 @@ namespace cellora {
 
 namespace {
 
+// The system's form of a path. A NUL would end the path early, at some other file, so a path
+// holding one is refused as having none.
 std::string localPath(const QString& path) {
+    if (path.contains(QChar(u'\0'))) throw HostError("missing path");
     return QFile::encodeName(path).toStdString();
 }
 
 bool hasMetadata(const std::string& path) {
     struct stat st {};
     return ::stat(path.c_str(), &st) == 0;
+}
+
+// A data name holds only tab and the visible ASCII characters, as a request header would.
+bool plainName(const QString& name) {
+    for (const QChar ch : name) {
+        const char16_t u = ch.unicode();
+        if (u != u'\t' && (u < 32 || u > 126)) return false;
+    }
+    return true;
 }
 
 // A path whose last component is not a file name cannot be the target of a write.
@@ -40,6 +51,22 @@ bool validName(const QString& name) {
            !name.contains(QStringLiteral(".."));
 }
 
+// The data folder and any missing parents, readable by this user alone: the recovery file holds
+// unsaved work. A folder left readable by others (an older version made it so) is closed up.
+void makePrivateFolder(const std::string& folder) {
+    for (std::size_t at = folder.find('/', 1);; at = folder.find('/', at + 1)) {
+        const std::string part = folder.substr(0, at);
+        if (::mkdir(part.c_str(), 0700) != 0 && errno != EEXIST) {
+            throw HostError(systemErrorText(errno));
+        }
+        if (at == std::string::npos) break;
+    }
+    struct stat st {};
+    if (::stat(folder.c_str(), &st) != 0) throw HostError(systemErrorText(errno));
+    if (!S_ISDIR(st.st_mode)) throw HostError(systemErrorText(ENOTDIR));
+    if ((st.st_mode & 077) != 0 && st.st_uid == ::geteuid()) ::chmod(folder.c_str(), 0700);
+}
+
 // The engine's file layer already reads with the size limit and writes by replacing; its
 // failures carry the same texts, which the host passes on as its own.
 std::string readWhole(const std::string& path) {
@@ -50,9 +77,9 @@ std::string readWhole(const std::string& path) {
     }
 }
 
-void writeReplacing(const std::string& path, std::string_view bytes) {
+void writeReplacing(const std::string& path, std::string_view bytes, FileAccess access) {
     try {
-        writeFileReplacing(path, bytes);
+        writeFileReplacing(path, bytes, access);
     } catch (const FileError& e) {
         throw HostError(e.what());
     }
@@ -81,7 +108,7 @@ std::string Host::read_file(const QString& path) const {
 void Host::write_file(const QString& path, std::string_view bytes) const {
     const std::string target = localPath(path);
     if (!namesFile(target)) throw HostError("bad path");
-    writeReplacing(target, bytes);
+    writeReplacing(target, bytes, FileAccess::Shared);
 }
 
 std::optional<QString> Host::cli_file() const {
@@ -96,12 +123,11 @@ std::optional<QString> Host::cli_file() const {
 }
 
 std::string Host::resolveName(const QString& name) const {
+    if (!plainName(name)) throw HostError("missing name");
     if (!validName(name)) throw HostError("bad name");
     if (dataFolder_.isEmpty()) throw HostError("no per-user data folder is known on this system");
     const std::string folder = localPath(dataFolder_);
-    std::error_code ec;
-    std::filesystem::create_directories(folder, ec);
-    if (ec) throw HostError(systemErrorText(ec.value()));
+    makePrivateFolder(folder);
     return folder + '/' + localPath(name);
 }
 
@@ -110,7 +136,7 @@ std::string Host::data_read(const QString& name) const {
 }
 
 void Host::data_write(const QString& name, std::string_view bytes) const {
-    writeReplacing(resolveName(name), bytes);
+    writeReplacing(resolveName(name), bytes, FileAccess::Private);
 }
 
 bool Host::data_exists(const QString& name) const {
@@ -119,11 +145,14 @@ bool Host::data_exists(const QString& name) const {
 
 void Host::data_delete(const QString& name) const {
     const std::string path = resolveName(name);
-    if (!hasMetadata(path)) return;
+    // The entry itself: a link whose file is gone is still there to delete.
+    struct stat st {};
+    if (::lstat(path.c_str(), &st) != 0) return;
     if (::unlink(path.c_str()) != 0) throw HostError(systemErrorText(errno));
 }
 
 bool Host::path_exists(const QString& path) const {
+    if (path.contains(QChar(u'\0'))) return false;
     return hasMetadata(localPath(path));
 }
 
@@ -135,7 +164,7 @@ bool Host::data_lock(const QString& name) const {
     } catch (const HostError&) {
         return false;
     }
-    const int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
+    const int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
     if (fd < 0) return false;
     if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
         ::close(fd);

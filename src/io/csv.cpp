@@ -31,6 +31,7 @@
 #include "format/input.h"
 #include "format/number_format.h"
 #include "io/file_error.h"
+#include "io/open_limits.h"
 #include "io/transcode.h"
 
 namespace cellora {
@@ -227,7 +228,12 @@ std::unique_ptr<Workbook> readCsv(std::string_view text) {
     int64_t rows = 0;
     int64_t col = 0;
     bool tooWide = false;
+    int64_t stored = 0;
     auto store = [&](std::string_view f) {
+        // One-character fields make 32-byte cells: 256 MiB of them would not fit in memory.
+        if (++stored > OpenCellLimit) {
+            throw FileReadError(u"The CSV file expands to too much data to open safely.");
+        }
         const auto r = static_cast<int32_t>(rows);
         const auto c = static_cast<int32_t>(col);
         const bool text = keptAsText(f);

@@ -3,6 +3,9 @@
 // a write of bytes to disk throws FileWriteError. Both carry a message for the user; what() gives
 // it in UTF-8.
 
+#include <locale.h>
+#include <string.h>
+
 #include <cstdint>
 #include <cstring>
 #include <stdexcept>
@@ -33,9 +36,12 @@ class FileWriteError : public FileError {
 };
 
 // The system's description of a failure followed by " (os error N)", as every file message
-// words it.
+// words it. Taken in the "C" locale: the messages around it are English, and the desktop
+// program runs in the user's locale, where strerror would answer in another language.
 inline std::string systemErrorText(int err) {
-    return std::string(std::strerror(err)) + " (os error " + std::to_string(err) + ")";
+    static const locale_t plain = ::newlocale(LC_ALL_MASK, "C", locale_t{});
+    const char* text = plain ? ::strerror_l(err, plain) : std::strerror(err);
+    return std::string(text) + " (os error " + std::to_string(err) + ")";
 }
 
 // A count as messages show it, with US thousands separators: 1,048,576.

@@ -31,15 +31,25 @@ struct OpenedBook {
 // Each throws FileReadError with the message to show after "Sorry, Cellora couldn't open
 // {file}."; no workbook survives a failure.
 OpenedBook parseFile(std::string_view bytes, FileKind kind);
-// The whole file; more than 256 MiB is refused before anything is read.
+// The whole regular file; more than 256 MiB, a folder, a pipe or a device is refused before
+// anything is read, and a path holding a NUL with "missing path".
 std::string readFileBytes(const std::string& path);
 OpenedBook openFile(const std::string& path);
 
 // The bytes of the workbook in the format; CSV holds the active sheet only.
 std::string fileBytes(const Workbook& wb, int active, FileKind kind);
-// Writes "{path}.cellora-tmp" and renames it onto the path. Throws FileWriteError with the
-// system's text; the target is then as it was and no temporary file is left.
-void writeFileReplacing(const std::string& path, std::string_view bytes);
+// Who may read a written file. Shared: a replaced file keeps its mode, a new one gets the
+// usual mode (0666 less the umask). Private: 0600 whatever was there (the data store).
+enum class FileAccess { Shared, Private };
+
+// Writes "{path}.cellora-tmp" beside the target, flushes it to disk and renames it onto the
+// target, then flushes the folder. A symbolic link is followed: the file it names is replaced
+// and the link kept. A leftover temporary file is removed first and the new one created
+// exclusively, never through a link. A read-only target is refused. Throws FileWriteError with
+// the system's text ("missing path" for a path holding a NUL); the target is then as it was
+// and no temporary file is left.
+void writeFileReplacing(const std::string& path, std::string_view bytes,
+                        FileAccess access = FileAccess::Shared);
 void saveFile(const std::string& path, const Workbook& wb, int active);
 
 }  // namespace cellora

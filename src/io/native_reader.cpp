@@ -22,6 +22,7 @@
 
 #include "formula/sheet_formulas.h"
 #include "io/file_error.h"
+#include "io/open_limits.h"
 #include "io/json_tape.h"
 #include "io/native_format.h"
 #include "io/native_keys.h"
@@ -192,6 +193,7 @@ class BookReader : private RecordDecoder {
     Value value_;
     bool hasFormula_ = false;
     std::u16string formula_;
+    uint64_t formulaText_ = 0;  // of every formula read so far
     StyleId styleRaw_ = 0;
     std::u16string scratch_;
 };
@@ -699,7 +701,12 @@ void BookReader::entryComposite(JsonRef v) {
 
 void BookReader::storeCell() {
     CellRecord rec{std::move(value_), nullptr, 0};
-    if (hasFormula_) rec.f = FormulaRef::make(formula_);
+    if (hasFormula_) {
+        if ((formulaText_ += formula_.size()) > OpenFormulaTextLimit) {
+            throw FileReadError(u"The Cellora file expands to too much data to open safely.");
+        }
+        rec.f = FormulaRef::make(formula_);
+    }
     if (styleRaw_ > 0) {
         if (stylesRead_) {
             rec.s = styleRaw_ < styleMap_.size() ? styleMap_[styleRaw_] : 0;

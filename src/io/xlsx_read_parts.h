@@ -78,6 +78,7 @@ struct SheetContext {
     bool date1904 = false;
     ParseAhead* parseAhead = nullptr;  // takes each formula read, to parse it early
     uint64_t* cellText = nullptr;      // code units of cell text read so far, all sheets
+    uint64_t* formulaText = nullptr;   // and of formula text (OpenFormulaTextLimit)
 };
 void readWorksheet(const SheetContext& ctx, Sheet& sheet, const std::string& partPath);
 

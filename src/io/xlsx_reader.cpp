@@ -151,10 +151,10 @@ std::unique_ptr<Workbook> readXlsx(std::string_view bytes) {
         date1904 = v == "1" || v == "true";
     }
     ParseAhead parseAhead;
-    uint64_t cellText = 0;
+    uint64_t cellText = 0, formulaText = 0;
     const SheetContext ctx{
         package, *wb,      styles,      sharedStrings ? &*sharedStrings : nullptr,
-        theme,   date1904, &parseAhead, &cellText};
+        theme,   date1904, &parseAhead, &cellText, &formulaText};
     for (std::size_t i = 0; i < queued.size(); ++i) {
         const std::string& path = queued[i].second;
         readWorksheet(ctx, *queued[i].first, path);

@@ -18,6 +18,7 @@
 #include "core/dates.h"
 #include "formula/rewrite.h"
 #include "io/transcode.h"
+#include "io/open_limits.h"
 #include "io/xlsx_common.h"
 #include "io/xlsx_read_parts.h"
 
@@ -372,6 +373,10 @@ void WorksheetReader::readCell(XmlScanner& sc, int32_t r, int32_t c) {
             }
         }
     }
+    // A shared formula is copied into every cell that names it: count the copies.
+    if (formula && ctx_.formulaText &&
+        (*ctx_.formulaText += formula->text().size()) > OpenFormulaTextLimit)
+        throw std::runtime_error(std::string(XmlTooMuchData));
     if (formula && ctx_.parseAhead) ctx_.parseAhead->add(formula);
     CellRecord rec{std::move(v), std::move(formula), style};
     if (rec.empty()) return;

@@ -50,6 +50,10 @@ TEST(ConvertCli, AFailedReadWritesNothing) {
 
 // Running out of memory is told in words, never as the library's "std::bad_alloc".
 TEST(ConvertCli, RunningOutOfMemoryIsToldPlainly) {
+#if defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "AddressSanitizer maps terabytes of shadow memory: it cannot start under a "
+                    "memory limit";
+#endif
     ScratchDir dir;
     std::string csv;
     for (int r = 0; csv.size() < 10'000'000; ++r) csv += "text" + std::to_string(r) + ",x,y,z\n";

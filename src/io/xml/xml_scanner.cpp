@@ -396,20 +396,31 @@ void buildTree(XmlScanner& sc, XmlNode& top, int stopDepth) {
     // Pointers stay valid: a node's children only grow while it is the innermost open element,
     // and each open element sits in its parent's list, which is not growing meanwhile.
     std::vector<XmlNode*> stack{&top};
+    // Elements nested deeper than the limit are left out, with their text: no part the reader
+    // reads nests so deep, and a node's destructor goes down its children recursively.
+    std::size_t skipped = 0;
     for (;;) {
         switch (sc.next()) {
             case XmlScanner::Event::Start: {
+                if (skipped > 0 || stack.size() >= XmlTreeDepthLimit) {
+                    ++skipped;
+                    break;
+                }
                 XmlNode& node = stack.back()->children.emplace_back();
                 startNode(sc, node);
                 stack.push_back(&node);
                 break;
             }
             case XmlScanner::Event::End:
-                if (stack.size() > 1) stack.pop_back();
+                if (skipped > 0) {
+                    --skipped;
+                } else if (stack.size() > 1) {
+                    stack.pop_back();
+                }
                 if (sc.depth() < stopDepth) return;
                 break;
             case XmlScanner::Event::Text:
-                sc.appendText(stack.back()->text);
+                if (skipped == 0) sc.appendText(stack.back()->text);
                 break;
             case XmlScanner::Event::Eof:
                 return;

@@ -173,6 +173,9 @@ struct XmlNode {
 // The document element (the synthetic root when there is none). Never fails on malformed
 // XML; throws std::runtime_error(XmlTooMuchData) past the element budget.
 inline constexpr std::size_t XmlTreeElementLimit = 1'000'000;
+// Levels of elements a tree keeps, the document element being the first; deeper ones are left
+// out of it.
+inline constexpr std::size_t XmlTreeDepthLimit = 256;
 XmlNode parseXml(std::string_view doc, std::size_t maxElements = XmlTreeElementLimit);
 
 // Called right after the scanner returned Start: reads that element and everything inside it
