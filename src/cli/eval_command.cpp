@@ -8,7 +8,7 @@
 #include "cli/commands.h"
 #include "core/coerce.h"
 #include "core/workbook.h"
-#include "format/input.h"
+#include "input/input.h"
 #include "formula/parser.h"
 #include "formula/tokenizer.h"
 

@@ -17,7 +17,7 @@
 #include "cli/cli_values.h"
 #include "cli/commands.h"
 #include "core/address.h"
-#include "format/input.h"
+#include "input/input.h"
 #include "format/number_format.h"
 #include "formula/parser.h"
 #include "io/file_error.h"

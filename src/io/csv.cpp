@@ -28,7 +28,7 @@
 #include <cstring>
 #include <unordered_map>
 
-#include "format/input.h"
+#include "input/input.h"
 #include "format/number_format.h"
 #include "io/file_error.h"
 #include "io/transcode.h"

@@ -10,7 +10,7 @@
 
 #include "appearance/derive.h"
 #include "core/workbook.h"
-#include "format/input.h"
+#include "input/input.h"
 #include "formula/parser.h"
 #include "formula/rewrite.h"
 #include "grid/cell_editor.h"

@@ -4,7 +4,7 @@
 #include <unordered_map>
 
 #include "core/workbook.h"
-#include "format/input.h"
+#include "input/input.h"
 #include "format/number_format.h"
 #include "formula/parser.h"
 #include "formula/rewrite.h"

@@ -17,7 +17,7 @@
 #include "core/coerce.h"
 #include "core/text.h"
 #include "core/workbook.h"
-#include "format/input.h"
+#include "input/input.h"
 #include "formula/parser.h"
 
 namespace cellora {

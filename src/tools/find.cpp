@@ -4,7 +4,7 @@
 
 #include "core/text.h"
 #include "core/workbook.h"
-#include "format/input.h"
+#include "input/input.h"
 #include "format/number_format.h"
 #include "formula/parser.h"
 

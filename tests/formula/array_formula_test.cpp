@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "format/input.h"
+#include "input/input.h"
 #include "formula/structure.h"
 #include "tests/formula/eval_harness.h"
 

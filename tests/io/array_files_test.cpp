@@ -4,7 +4,7 @@
 
 #include <gtest/gtest.h>
 
-#include "format/input.h"
+#include "input/input.h"
 #include "formula/structure.h"
 #include "io/file_error.h"
 #include "io/native_format.h"

@@ -7,7 +7,7 @@
 
 #include <random>
 
-#include "format/input.h"
+#include "input/input.h"
 #include "format/number_format.h"
 #include "io/file_error.h"
 #include "io_test_util.h"

@@ -6,7 +6,7 @@
 
 #include <functional>
 
-#include "format/input.h"
+#include "input/input.h"
 #include "formula/structure.h"
 #include "tests/tools/tools_harness.h"
 #include "tools/clip_block.h"

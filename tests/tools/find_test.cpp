@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "core/text.h"
-#include "format/input.h"
+#include "input/input.h"
 #include "format/number_format.h"
 #include "tests/tools/tools_harness.h"
 

@@ -2,7 +2,7 @@
 // them: a fraction such as 1/2 is a date (2 January), "1 000" stays text, "$-5" stays text,
 // and a typed format suggestion never replaces a format the user chose.
 
-#include "format/input.h"
+#include "input/input.h"
 
 #include <cmath>
 
