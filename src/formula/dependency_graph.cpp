@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <unordered_set>
 
+#include "core/hash.h"
 #include "core/workbook.h"
 #include "formula/parser.h"
 #include "formula/registry.h"
@@ -56,11 +57,8 @@ void collectRefs(const FormulaNode& node, Collected& out) {
 
 int64_t blockHash(const RangeDep& b) noexcept {
     uint64_t h = static_cast<uint32_t>(b.sheet);
-    for (int32_t v : {b.r1, b.c1, b.r2, b.c2})
-        h = (h ^ static_cast<uint32_t>(v)) * 0x100000001B3ull;
-    h ^= h >> 33;
-    h *= 0xFF51AFD7ED558CCDull;
-    h ^= h >> 33;
+    for (int32_t v : {b.r1, b.c1, b.r2, b.c2}) h = fnvStep(h, static_cast<uint32_t>(v));
+    h = mix64Half(h);
     return static_cast<int64_t>(h >> 2);  // the index reserves negative keys
 }
 

@@ -3,12 +3,14 @@
 #include <algorithm>
 #include <bit>
 
+#include "core/hash.h"
+
 namespace cellora {
 
 namespace {
 
 std::size_t idSlot(uint32_t x, std::size_t mask) noexcept {
-    return static_cast<std::size_t>((x * 0x9E3779B97F4A7C15ull) >> 32) & mask;
+    return static_cast<std::size_t>((x * GoldenRatio64) >> 32) & mask;
 }
 
 }  // namespace
