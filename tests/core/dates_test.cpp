@@ -67,10 +67,11 @@ TEST(Dates, NowIsLocalWallClock) {
 TEST(Dates, NowFollowsTheTimeZoneOffsetEast) {
     const char* old = std::getenv("TZ");
     std::string saved = old ? old : "";
-    setenv("TZ", "UTC", 1);
+    setenv("TZ", "UTC0", 1);
     tzset();
     const double utc = nowSerial();
-    setenv("TZ", "Etc/GMT-2", 1);  // two hours east of Greenwich
+    // Two hours east of Greenwich, in the POSIX form that needs no time-zone files.
+    setenv("TZ", "<+02>-2", 1);
     tzset();
     const double east = nowSerial();
     if (old) {
