@@ -467,18 +467,18 @@ void DependencyGraph::evalArrayCell(Sheet& sheet, int32_t r, int32_t c, const Ce
         if (circular) sheet.cells.storeComputedValue(r, c, Value::error(ErrorCode::Circ));
         return;
     }
-    EvalValue result;
-    if (circular) {
-        result = EvalValue::error(ErrorCode::Circ);
-    } else if (const FormulaAst& ast = rec.f->ast(); !ast) {
-        result = EvalValue::error(ErrorCode::Name);
-    } else {
+    // Built in place rather than assigned: GCC 12 takes the temporary error values for texts
+    // and warns (-Warray-bounds) once this is inlined.
+    const EvalValue result = [&] {
+        if (circular) return EvalValue::error(ErrorCode::Circ);
+        const FormulaAst& ast = rec.f->ast();
+        if (!ast) return EvalValue::error(ErrorCode::Name);
         try {
-            result = evaluateArrayFormula(*ast, EvalContext{wb_, &sheet, r, c});
+            return evaluateArrayFormula(*ast, EvalContext{wb_, &sheet, r, c});
         } catch (const std::exception&) {
-            result = EvalValue::error(ErrorCode::Value);
+            return EvalValue::error(ErrorCode::Value);
         }
-    }
+    }();
     const ArraySpread spread(result, static_cast<int32_t>(area->rowCount()),
                              static_cast<int32_t>(area->colCount()));
     const Formula* f = rec.f.get();
