@@ -9,6 +9,7 @@ packages=(
   qt6-base-dev qt6-svg-dev fonts-crosextra-carlito
   xvfb xauth
   poppler-utils
+  clang-format
 )
 
 missing=()

@@ -13,8 +13,12 @@ namespace cellora {
 
 namespace {
 
-bool isLetter(char16_t c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
-char16_t lowerAscii(char16_t c) { return (c >= 'A' && c <= 'Z') ? c + 32 : c; }
+bool isLetter(char16_t c) {
+    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
+}
+char16_t lowerAscii(char16_t c) {
+    return (c >= 'A' && c <= 'Z') ? c + 32 : c;
+}
 
 // Reads a plain decimal already checked to be ASCII. Overflow to infinity gives nothing;
 // underflow gives a zero of the right sign.
@@ -280,9 +284,12 @@ std::optional<double> monthNameDayDate(Cursor& cur) {
 
 int kindRank(ValueKind k) {
     switch (k) {
-        case ValueKind::Number: return 1;
-        case ValueKind::Text: return 2;
-        default: return 3;
+        case ValueKind::Number:
+            return 1;
+        case ValueKind::Text:
+            return 2;
+        default:
+            return 3;
     }
 }
 
@@ -326,10 +333,14 @@ std::optional<double> parseDateTimeText(std::u16string_view text) {
 
 Coerced<double> toNumber(const Value& v) {
     switch (v.kind()) {
-        case ValueKind::Blank: return {0.0, std::nullopt};
-        case ValueKind::Number: return {v.asNumber(), std::nullopt};
-        case ValueKind::Logical: return {v.asLogical() ? 1.0 : 0.0, std::nullopt};
-        case ValueKind::Error: return {0.0, v.asError()};
+        case ValueKind::Blank:
+            return {0.0, std::nullopt};
+        case ValueKind::Number:
+            return {v.asNumber(), std::nullopt};
+        case ValueKind::Logical:
+            return {v.asLogical() ? 1.0 : 0.0, std::nullopt};
+        case ValueKind::Error:
+            return {0.0, v.asError()};
         case ValueKind::Text: {
             if (auto n = parseNumberText(v.asText())) return {*n, std::nullopt};
             if (auto d = parseDateTimeText(v.asText())) return {*d, std::nullopt};
@@ -341,21 +352,30 @@ Coerced<double> toNumber(const Value& v) {
 
 Coerced<Text> toText(const Value& v) {
     switch (v.kind()) {
-        case ValueKind::Blank: return {Text(u""), std::nullopt};
-        case ValueKind::Text: return {v.textHandle(), std::nullopt};
-        case ValueKind::Number: return {Text(numberText(v.asNumber())), std::nullopt};
-        case ValueKind::Logical: return {Text(v.asLogical() ? u"TRUE" : u"FALSE"), std::nullopt};
-        case ValueKind::Error: return {Text(), v.asError()};
+        case ValueKind::Blank:
+            return {Text(u""), std::nullopt};
+        case ValueKind::Text:
+            return {v.textHandle(), std::nullopt};
+        case ValueKind::Number:
+            return {Text(numberText(v.asNumber())), std::nullopt};
+        case ValueKind::Logical:
+            return {Text(v.asLogical() ? u"TRUE" : u"FALSE"), std::nullopt};
+        case ValueKind::Error:
+            return {Text(), v.asError()};
     }
     return {Text(), ErrorCode::Value};
 }
 
 Coerced<bool> toBoolean(const Value& v) {
     switch (v.kind()) {
-        case ValueKind::Blank: return {false, std::nullopt};
-        case ValueKind::Logical: return {v.asLogical(), std::nullopt};
-        case ValueKind::Number: return {v.asNumber() != 0, std::nullopt};
-        case ValueKind::Error: return {false, v.asError()};
+        case ValueKind::Blank:
+            return {false, std::nullopt};
+        case ValueKind::Logical:
+            return {v.asLogical(), std::nullopt};
+        case ValueKind::Number:
+            return {v.asNumber() != 0, std::nullopt};
+        case ValueKind::Error:
+            return {false, v.asError()};
         case ValueKind::Text: {
             auto s = v.asText();
             if (equalsIgnoreCase(s, u"TRUE")) return {true, std::nullopt};

@@ -18,7 +18,7 @@
 namespace cellora {
 
 class KeyIndex {
-public:
+  public:
     static constexpr uint32_t None = UINT32_MAX;
 
     explicit KeyIndex(std::size_t expected = 0) { reset(expected); }
@@ -83,7 +83,7 @@ public:
         return true;
     }
 
-private:
+  private:
     static constexpr std::size_t MinCapacity = 8;
     static constexpr std::size_t Absent = SIZE_MAX;
 

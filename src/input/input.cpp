@@ -112,9 +112,12 @@ std::optional<ParsedInput> plainNumber(std::u16string_view t) {
 // A digit, ":" and two digits somewhere in the text; with `seconds`, then ":" and two more.
 bool hasClock(std::u16string_view t, bool seconds) {
     for (std::size_t i = 0; i + 4 <= t.size(); ++i) {
-        if (!isAsciiDigit(t[i]) || t[i + 1] != ':' || !isAsciiDigit(t[i + 2]) || !isAsciiDigit(t[i + 3])) continue;
+        if (!isAsciiDigit(t[i]) || t[i + 1] != ':' || !isAsciiDigit(t[i + 2]) ||
+            !isAsciiDigit(t[i + 3]))
+            continue;
         if (!seconds) return true;
-        if (i + 7 <= t.size() && t[i + 4] == ':' && isAsciiDigit(t[i + 5]) && isAsciiDigit(t[i + 6]))
+        if (i + 7 <= t.size() && t[i + 4] == ':' && isAsciiDigit(t[i + 5]) &&
+            isAsciiDigit(t[i + 6]))
             return true;
     }
     return false;
@@ -132,7 +135,8 @@ bool hasWordOfThreeLetters(std::u16string_view t) {
 bool beginsWithClock(std::u16string_view t) {
     std::size_t i = 0;
     while (i < t.size() && i < 2 && isAsciiDigit(t[i])) ++i;
-    return i > 0 && i + 2 < t.size() && t[i] == ':' && isAsciiDigit(t[i + 1]) && isAsciiDigit(t[i + 2]);
+    return i > 0 && i + 2 < t.size() && t[i] == ':' && isAsciiDigit(t[i + 1]) &&
+           isAsciiDigit(t[i + 2]);
 }
 
 std::u16string dateFormatFor(std::u16string_view t) {
@@ -142,8 +146,8 @@ std::u16string dateFormatFor(std::u16string_view t) {
     const bool timePart = hasClock(t, false);
     if (datePart && timePart) return u"m/d/yyyy h:mm";
     if (datePart) {
-        if (t.size() > 4 && isAsciiDigit(t[0]) && isAsciiDigit(t[1]) && isAsciiDigit(t[2]) && isAsciiDigit(t[3]) &&
-            t[4] == '-') {
+        if (t.size() > 4 && isAsciiDigit(t[0]) && isAsciiDigit(t[1]) && isAsciiDigit(t[2]) &&
+            isAsciiDigit(t[3]) && t[4] == '-') {
             return u"yyyy-mm-dd";
         }
         for (char16_t c : t) {

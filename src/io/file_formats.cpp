@@ -32,7 +32,9 @@ std::string lowerExtension(std::string_view path) {
     return ext;
 }
 
-std::u16string osError(int err) { return fromUtf8(systemErrorText(err)); }
+std::u16string osError(int err) {
+    return fromUtf8(systemErrorText(err));
+}
 
 }  // namespace
 

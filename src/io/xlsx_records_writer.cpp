@@ -147,8 +147,7 @@ bool writeRule(std::string& out, WriteContext& ctx, const CfRule& r, int priorit
     } else {
         return false;
     }
-    if (styled && r.style)
-        attr("dxfId", asciiToU16(std::to_string(ctx.styles.dxfIndex(*r.style))));
+    if (styled && r.style) attr("dxfId", asciiToU16(std::to_string(ctx.styles.dxfIndex(*r.style))));
     head += " priority=\"";
     appendInt(head, priority);
     head += '"';

@@ -77,9 +77,7 @@ class DistinctTexts {
         uint64_t hash = 0;
         uint32_t index = Empty;
     };
-    static uint64_t hash(std::u16string_view s) {
-        return mix64(fnvText(s));
-    }
+    static uint64_t hash(std::u16string_view s) { return mix64(fnvText(s)); }
     void grow() {
         std::vector<Slot> old = std::move(slots_);
         slots_.assign(std::max<std::size_t>(64, old.size() * 2), Slot{});

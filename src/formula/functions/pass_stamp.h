@@ -41,7 +41,8 @@ class PassStamp {
 template <typename Key, typename Hash, typename T>
 class PassCache {
   public:
-    PassCache(std::size_t maxKeys, std::size_t maxWeight) : maxKeys_(maxKeys), maxWeight_(maxWeight) {}
+    PassCache(std::size_t maxKeys, std::size_t maxWeight)
+        : maxKeys_(maxKeys), maxWeight_(maxWeight) {}
 
     // `build()` makes the shared thing, `weigh(thing)` tells its weight.
     template <typename Build, typename Weigh>

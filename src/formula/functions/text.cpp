@@ -15,9 +15,8 @@
 
 #include <cmath>
 
-#include "format/number_format.h"
 #include "core/ascii.h"
-
+#include "format/number_format.h"
 #include "formula/args.h"
 #include "formula/criteria.h"
 
