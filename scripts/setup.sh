@@ -13,6 +13,7 @@ packages=(
   xvfb xauth
   poppler-utils
   libc-l10n
+  clang-format
 )
 # libc-l10n holds the system's own translations of its error texts: with it the tests can show
 # that the program gives those texts in English whatever the user's language.

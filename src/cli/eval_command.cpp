@@ -8,9 +8,9 @@
 #include "cli/commands.h"
 #include "core/coerce.h"
 #include "core/workbook.h"
-#include "format/input.h"
 #include "formula/parser.h"
 #include "formula/tokenizer.h"
+#include "input/input.h"
 
 namespace cellora::cli {
 

@@ -17,9 +17,9 @@
 #include "cli/cli_values.h"
 #include "cli/commands.h"
 #include "core/address.h"
-#include "format/input.h"
 #include "format/number_format.h"
 #include "formula/parser.h"
+#include "input/input.h"
 #include "io/file_error.h"
 #include "io/file_formats.h"
 

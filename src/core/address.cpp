@@ -2,20 +2,19 @@
 
 #include <algorithm>
 
+#include "core/ascii.h"
 #include "core/text.h"
 
 namespace cellora {
 
 namespace {
-bool isAsciiLetter(char16_t ch) { return (ch >= 'A' && ch <= 'Z') || (ch >= 'a' && ch <= 'z'); }
-bool isDigit(char16_t ch) { return ch >= '0' && ch <= '9'; }
 
 // Digits as a row number, or -1 when the run is empty or too long to be a row.
 int64_t digitsValue(std::u16string_view s) {
     if (s.empty() || s.size() > 9) return -1;
     int64_t v = 0;
     for (char16_t ch : s) {
-        if (!isDigit(ch)) return -1;
+        if (!isAsciiDigit(ch)) return -1;
         v = v * 10 + (ch - '0');
     }
     return v;

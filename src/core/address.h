@@ -15,16 +15,24 @@ using CellKey = int64_t;
 using GlobalKey = int64_t;
 inline constexpr int64_t SheetKeyStride = int64_t{1} << 35;
 
-constexpr CellKey cellKeyOf(int32_t r, int32_t c) noexcept { return int64_t{r} * MaxCols + c; }
-constexpr int32_t rowOfKey(CellKey k) noexcept { return static_cast<int32_t>(k / MaxCols); }
-constexpr int32_t colOfKey(CellKey k) noexcept { return static_cast<int32_t>(k % MaxCols); }
+constexpr CellKey cellKeyOf(int32_t r, int32_t c) noexcept {
+    return int64_t{r} * MaxCols + c;
+}
+constexpr int32_t rowOfKey(CellKey k) noexcept {
+    return static_cast<int32_t>(k / MaxCols);
+}
+constexpr int32_t colOfKey(CellKey k) noexcept {
+    return static_cast<int32_t>(k % MaxCols);
+}
 constexpr GlobalKey globalKeyOf(int32_t sheetId, CellKey k) noexcept {
     return int64_t{sheetId} * SheetKeyStride + k;
 }
 constexpr int32_t sheetOfGlobal(GlobalKey g) noexcept {
     return static_cast<int32_t>(g / SheetKeyStride);
 }
-constexpr CellKey cellOfGlobal(GlobalKey g) noexcept { return g % SheetKeyStride; }
+constexpr CellKey cellOfGlobal(GlobalKey g) noexcept {
+    return g % SheetKeyStride;
+}
 
 struct CellAddress {
     int32_t r = 0;

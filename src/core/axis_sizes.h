@@ -9,7 +9,7 @@
 namespace cellora {
 
 class AxisSizes {
-public:
+  public:
     explicit AxisSizes(double def = 64) : def_(def) {}
 
     double def() const noexcept { return def_; }
@@ -37,7 +37,7 @@ public:
         return a.def_ == b.def_ && a.sizes_ == b.sizes_;
     }
 
-private:
+  private:
     void rebuild() const;
 
     double def_;

@@ -6,15 +6,19 @@
 #include <cstdlib>
 #include <string>
 
+#include "core/ascii.h"
 #include "core/dates.h"
 
 namespace cellora {
 
 namespace {
 
-bool isDigit(char16_t c) { return c >= '0' && c <= '9'; }
-bool isLetter(char16_t c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
-char16_t lowerAscii(char16_t c) { return (c >= 'A' && c <= 'Z') ? c + 32 : c; }
+bool isLetter(char16_t c) {
+    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
+}
+char16_t lowerAscii(char16_t c) {
+    return (c >= 'A' && c <= 'Z') ? c + 32 : c;
+}
 
 // Reads a plain decimal already checked to be ASCII. Overflow to infinity gives nothing;
 // underflow gives a zero of the right sign.
@@ -60,7 +64,7 @@ struct Cursor {
     int64_t digits(std::size_t min, std::size_t max, std::size_t* count = nullptr) {
         std::size_t start = i;
         int64_t v = 0;
-        while (!end() && isDigit(s[i]) && i - start < max) v = v * 10 + (s[i++] - '0');
+        while (!end() && isAsciiDigit(s[i]) && i - start < max) v = v * 10 + (s[i++] - '0');
         if (count) *count = i - start;
         if (i - start < min) {
             i = start;
@@ -77,7 +81,7 @@ std::optional<std::string> digitPart(Cursor& cur, bool& hasComma) {
     std::u16string_view::size_type start = cur.i;
     bool anyDigit = false;
     hasComma = false;
-    while (!cur.end() && (isDigit(cur.peek()) || cur.peek() == ',')) {
+    while (!cur.end() && (isAsciiDigit(cur.peek()) || cur.peek() == ',')) {
         if (cur.peek() == ',') {
             hasComma = true;
         } else {
@@ -89,7 +93,7 @@ std::optional<std::string> digitPart(Cursor& cur, bool& hasComma) {
     std::u16string_view intPart = cur.s.substr(start, cur.i - start);
     if (cur.eat('.')) {
         out += '.';
-        while (!cur.end() && isDigit(cur.peek())) {
+        while (!cur.end() && isAsciiDigit(cur.peek())) {
             out += static_cast<char>(cur.peek());
             ++cur.i;
             anyDigit = true;
@@ -103,7 +107,7 @@ std::optional<std::string> digitPart(Cursor& cur, bool& hasComma) {
         for (std::size_t k = first; k < intPart.size(); k += 4) {
             if (intPart[k] != ',' || intPart.size() - k < 4) return std::nullopt;
             for (std::size_t j = k + 1; j <= k + 3; ++j) {
-                if (!isDigit(intPart[j])) return std::nullopt;
+                if (!isAsciiDigit(intPart[j])) return std::nullopt;
             }
         }
     }
@@ -115,10 +119,10 @@ std::optional<double> plainDecimal(std::u16string_view t) {
     std::string ascii;
     if (cur.peek() == '+' || cur.peek() == '-') ascii += static_cast<char>(t[cur.i++]);
     std::size_t intDigits = 0, fracDigits = 0;
-    while (isDigit(cur.peek())) ascii += static_cast<char>(t[cur.i++]), ++intDigits;
+    while (isAsciiDigit(cur.peek())) ascii += static_cast<char>(t[cur.i++]), ++intDigits;
     if (cur.eat('.')) {
         ascii += '.';
-        while (isDigit(cur.peek())) ascii += static_cast<char>(t[cur.i++]), ++fracDigits;
+        while (isAsciiDigit(cur.peek())) ascii += static_cast<char>(t[cur.i++]), ++fracDigits;
     }
     if (intDigits == 0 && fracDigits == 0) return std::nullopt;
     if (cur.peek() == 'e' || cur.peek() == 'E') {
@@ -126,7 +130,7 @@ std::optional<double> plainDecimal(std::u16string_view t) {
         ++cur.i;
         if (cur.peek() == '+' || cur.peek() == '-') ascii += static_cast<char>(t[cur.i++]);
         std::size_t expDigits = 0;
-        while (isDigit(cur.peek())) ascii += static_cast<char>(t[cur.i++]), ++expDigits;
+        while (isAsciiDigit(cur.peek())) ascii += static_cast<char>(t[cur.i++]), ++expDigits;
         if (expDigits == 0) return std::nullopt;
     }
     if (!cur.end()) return std::nullopt;
@@ -157,13 +161,13 @@ std::optional<double> parenthesisedForm(std::u16string_view t) {
     cur.eat('$');
     std::string out;
     bool anyDigit = false;
-    while (isDigit(cur.peek()) || cur.peek() == ',') {
+    while (isAsciiDigit(cur.peek()) || cur.peek() == ',') {
         if (cur.peek() != ',') out += static_cast<char>(cur.peek()), anyDigit = true;
         ++cur.i;
     }
     if (cur.eat('.')) {
         out += '.';
-        while (isDigit(cur.peek())) out += static_cast<char>(t[cur.i++]), anyDigit = true;
+        while (isAsciiDigit(cur.peek())) out += static_cast<char>(t[cur.i++]), anyDigit = true;
     }
     if (!anyDigit || !cur.eat(')') || !cur.end()) return std::nullopt;
     auto v = readDecimal(out);
@@ -207,11 +211,11 @@ std::optional<double> timeText(std::u16string_view t) {
         if (cur.peek() == '.') {
             std::string frac = "0.";
             ++cur.i;
-            while (isDigit(cur.peek())) frac += static_cast<char>(t[cur.i++]);
+            while (isAsciiDigit(cur.peek())) frac += static_cast<char>(t[cur.i++]);
             if (frac.size() > 2) sec += std::strtod(frac.c_str(), nullptr);
         }
     }
-    if (isDigit(cur.peek())) return std::nullopt;
+    if (isAsciiDigit(cur.peek())) return std::nullopt;
     cur.spaces();
     char16_t marker = 0;
     if (!cur.end()) {
@@ -274,15 +278,18 @@ std::optional<double> monthNameDayDate(Cursor& cur) {
     if (gap == 0) return std::nullopt;
     std::size_t n = 0;
     int64_t y = cur.digits(4, 4, &n);
-    if (y < 0 || isDigit(cur.peek())) return std::nullopt;
+    if (y < 0 || isAsciiDigit(cur.peek())) return std::nullopt;
     return dateToSerial(y, m, d);
 }
 
 int kindRank(ValueKind k) {
     switch (k) {
-        case ValueKind::Number: return 1;
-        case ValueKind::Text: return 2;
-        default: return 3;
+        case ValueKind::Number:
+            return 1;
+        case ValueKind::Text:
+            return 2;
+        default:
+            return 3;
     }
 }
 
@@ -326,10 +333,14 @@ std::optional<double> parseDateTimeText(std::u16string_view text) {
 
 Coerced<double> toNumber(const Value& v) {
     switch (v.kind()) {
-        case ValueKind::Blank: return {0.0, std::nullopt};
-        case ValueKind::Number: return {v.asNumber(), std::nullopt};
-        case ValueKind::Logical: return {v.asLogical() ? 1.0 : 0.0, std::nullopt};
-        case ValueKind::Error: return {0.0, v.asError()};
+        case ValueKind::Blank:
+            return {0.0, std::nullopt};
+        case ValueKind::Number:
+            return {v.asNumber(), std::nullopt};
+        case ValueKind::Logical:
+            return {v.asLogical() ? 1.0 : 0.0, std::nullopt};
+        case ValueKind::Error:
+            return {0.0, v.asError()};
         case ValueKind::Text: {
             if (auto n = parseNumberText(v.asText())) return {*n, std::nullopt};
             if (auto d = parseDateTimeText(v.asText())) return {*d, std::nullopt};
@@ -341,21 +352,30 @@ Coerced<double> toNumber(const Value& v) {
 
 Coerced<Text> toText(const Value& v) {
     switch (v.kind()) {
-        case ValueKind::Blank: return {Text(u""), std::nullopt};
-        case ValueKind::Text: return {v.textHandle(), std::nullopt};
-        case ValueKind::Number: return {Text(numberText(v.asNumber())), std::nullopt};
-        case ValueKind::Logical: return {Text(v.asLogical() ? u"TRUE" : u"FALSE"), std::nullopt};
-        case ValueKind::Error: return {Text(), v.asError()};
+        case ValueKind::Blank:
+            return {Text(u""), std::nullopt};
+        case ValueKind::Text:
+            return {v.textHandle(), std::nullopt};
+        case ValueKind::Number:
+            return {Text(numberText(v.asNumber())), std::nullopt};
+        case ValueKind::Logical:
+            return {Text(v.asLogical() ? u"TRUE" : u"FALSE"), std::nullopt};
+        case ValueKind::Error:
+            return {Text(), v.asError()};
     }
     return {Text(), ErrorCode::Value};
 }
 
 Coerced<bool> toBoolean(const Value& v) {
     switch (v.kind()) {
-        case ValueKind::Blank: return {false, std::nullopt};
-        case ValueKind::Logical: return {v.asLogical(), std::nullopt};
-        case ValueKind::Number: return {v.asNumber() != 0, std::nullopt};
-        case ValueKind::Error: return {false, v.asError()};
+        case ValueKind::Blank:
+            return {false, std::nullopt};
+        case ValueKind::Logical:
+            return {v.asLogical(), std::nullopt};
+        case ValueKind::Number:
+            return {v.asNumber() != 0, std::nullopt};
+        case ValueKind::Error:
+            return {false, v.asError()};
         case ValueKind::Text: {
             auto s = v.asText();
             if (equalsIgnoreCase(s, u"TRUE")) return {true, std::nullopt};

@@ -16,7 +16,9 @@ const std::array<std::u16string_view, 12> MonthAbbrevs = {
 
 namespace {
 
-int64_t floorDiv(int64_t a, int64_t b) { return a / b - ((a % b != 0) && ((a < 0) != (b < 0))); }
+int64_t floorDiv(int64_t a, int64_t b) {
+    return a / b - ((a % b != 0) && ((a < 0) != (b < 0)));
+}
 
 // Days since 1970-01-01 of a proleptic Gregorian date (Howard Hinnant's algorithm).
 int64_t daysFromCivil(int64_t y, int64_t m, int64_t d) {
@@ -104,6 +106,8 @@ double nowSerial() {
     return static_cast<double>(localMs) / 86400000.0 + static_cast<double>(epochDays);
 }
 
-double todaySerial() { return std::floor(nowSerial()); }
+double todaySerial() {
+    return std::floor(nowSerial());
+}
 
 }  // namespace cellora

@@ -10,10 +10,7 @@ std::shared_ptr<WorkbookSnapshot> Workbook::snapshot() const {
     auto s = std::make_shared<WorkbookSnapshot>();
     s->sheets.reserve(sheets_.size());
     for (Sheet* sheet : sheets_) {
-        s->sheets.push_back(WorkbookSnapshot::SheetState{
-            sheet, sheet->name, sheet->cells, sheet->cols.sizes(), sheet->rows.sizes(),
-            sheet->merges, sheet->cf, sheet->hyperlinks, sheet->comments, sheet->validations,
-            sheet->freezeRows, sheet->freezeCols, sheet->tabColor, sheet->filter});
+        s->sheets.push_back(WorkbookSnapshot::SheetState{sheet, sheet->content()});
         s->storedCells += sheet->cells.size();
     }
     s->names = names();
@@ -24,19 +21,7 @@ void Workbook::restore(const WorkbookSnapshot& s) {
     sheets_.clear();
     for (const auto& st : s.sheets) {
         Sheet& sheet = *st.sheet;
-        sheet.name = st.name;
-        sheet.cells = st.cells;
-        sheet.cols.setSizes(st.colSizes);
-        sheet.rows.setSizes(st.rowSizes);
-        sheet.merges = st.merges;
-        sheet.cf = st.cf;
-        sheet.hyperlinks = st.hyperlinks;
-        sheet.comments = st.comments;
-        sheet.validations = st.validations;
-        sheet.freezeRows = st.freezeRows;
-        sheet.freezeCols = st.freezeCols;
-        sheet.tabColor = st.tabColor;
-        sheet.filter = st.filter;
+        sheet.content() = st.content;
         sheet.recomputeBounds();
         sheets_.push_back(&sheet);
     }
@@ -57,9 +42,9 @@ void Workbook::begin(std::u16string_view label, bool wantSnapshot) {
                     if (st.sheet->id != sheetOfGlobal(g)) continue;
                     const CellKey k = cellOfGlobal(g);
                     if (old) {
-                        st.cells.put(rowOfKey(k), colOfKey(k), *old);
+                        st.content.cells.put(rowOfKey(k), colOfKey(k), *old);
                     } else {
-                        st.cells.erase(rowOfKey(k), colOfKey(k));
+                        st.content.cells.erase(rowOfKey(k), colOfKey(k));
                     }
                 }
             }

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "core/cell_store.h"
+#include "core/sheet.h"
 #include "core/sheet_records.h"
 
 namespace cellora {
@@ -23,17 +24,7 @@ struct NameRecord;
 struct WorkbookSnapshot {
     struct SheetState {
         Sheet* sheet;
-        std::u16string name;
-        CellStore cells;
-        std::map<int32_t, double> colSizes, rowSizes;
-        std::vector<Rect> merges;
-        std::vector<CfRule> cf;
-        std::vector<HyperlinkRecord> hyperlinks;
-        std::vector<CommentRecord> comments;
-        std::vector<ValidationRecord> validations;
-        int32_t freezeRows = 0, freezeCols = 0;
-        std::optional<std::u16string> tabColor;
-        std::optional<FilterState> filter;
+        SheetContent content;
     };
     std::vector<SheetState> sheets;
     std::vector<NameRecord> names;

@@ -9,12 +9,12 @@
 namespace cellora {
 
 class RefCounted {
-public:
+  public:
     RefCounted() = default;
     RefCounted(const RefCounted&) : refs_(0) {}
     RefCounted& operator=(const RefCounted&) { return *this; }
 
-private:
+  private:
     template <typename T>
     friend class SharedRef;
     mutable uint32_t refs_ = 0;
@@ -22,7 +22,7 @@ private:
 
 template <typename T>
 class SharedRef {
-public:
+  public:
     SharedRef() noexcept = default;
     SharedRef(std::nullptr_t) noexcept {}
     explicit SharedRef(const T* p) noexcept : p_(p) { retain(); }
@@ -46,7 +46,7 @@ public:
         return SharedRef(new T(std::forward<A>(args)...));
     }
 
-private:
+  private:
     void retain() noexcept {
         if (p_) ++p_->refs_;
     }

@@ -10,23 +10,40 @@ namespace {
 template <typename S, typename Fn>
 auto withField(S& s, StyleField f, Fn&& fn) {
     switch (f) {
-        case StyleField::Font: return fn(s.font);
-        case StyleField::Size: return fn(s.size);
-        case StyleField::Bold: return fn(s.bold);
-        case StyleField::Italic: return fn(s.italic);
-        case StyleField::Underline: return fn(s.underline);
-        case StyleField::Strike: return fn(s.strike);
-        case StyleField::Color: return fn(s.color);
-        case StyleField::Fill: return fn(s.fill);
-        case StyleField::H: return fn(s.h);
-        case StyleField::V: return fn(s.v);
-        case StyleField::Wrap: return fn(s.wrap);
-        case StyleField::Indent: return fn(s.indent);
-        case StyleField::Fmt: return fn(s.fmt);
-        case StyleField::Bl: return fn(s.bl);
-        case StyleField::Br: return fn(s.br);
-        case StyleField::Bt: return fn(s.bt);
-        case StyleField::Bb: return fn(s.bb);
+        case StyleField::Font:
+            return fn(s.font);
+        case StyleField::Size:
+            return fn(s.size);
+        case StyleField::Bold:
+            return fn(s.bold);
+        case StyleField::Italic:
+            return fn(s.italic);
+        case StyleField::Underline:
+            return fn(s.underline);
+        case StyleField::Strike:
+            return fn(s.strike);
+        case StyleField::Color:
+            return fn(s.color);
+        case StyleField::Fill:
+            return fn(s.fill);
+        case StyleField::H:
+            return fn(s.h);
+        case StyleField::V:
+            return fn(s.v);
+        case StyleField::Wrap:
+            return fn(s.wrap);
+        case StyleField::Indent:
+            return fn(s.indent);
+        case StyleField::Fmt:
+            return fn(s.fmt);
+        case StyleField::Bl:
+            return fn(s.bl);
+        case StyleField::Br:
+            return fn(s.br);
+        case StyleField::Bt:
+            return fn(s.bt);
+        case StyleField::Bb:
+            return fn(s.bb);
     }
     return fn(s.font);
 }
@@ -50,7 +67,9 @@ void appendValue(std::string& key, double d) {
     std::snprintf(buf, sizeof buf, "n%.17g;", d);
     key += buf;
 }
-void appendValue(std::string& key, bool b) { key += b ? "T" : "F"; }
+void appendValue(std::string& key, bool b) {
+    key += b ? "T" : "F";
+}
 void appendValue(std::string& key, const BorderEdge& e) {
     key += 'e';
     appendText(key, e.style);

@@ -20,8 +20,23 @@ struct BorderEdge {
 
 // The seventeen fields in their canonical order.
 enum class StyleField : uint8_t {
-    Font, Size, Bold, Italic, Underline, Strike, Color, Fill, H, V, Wrap, Indent, Fmt,
-    Bl, Br, Bt, Bb
+    Font,
+    Size,
+    Bold,
+    Italic,
+    Underline,
+    Strike,
+    Color,
+    Fill,
+    H,
+    V,
+    Wrap,
+    Indent,
+    Fmt,
+    Bl,
+    Br,
+    Bt,
+    Bb
 };
 inline constexpr int StyleFieldCount = 17;
 
@@ -59,7 +74,7 @@ struct StylePatch {
 std::string styleKey(const StyleRecord& style);
 
 class StyleTable {
-public:
+  public:
     StyleTable();
     StyleId intern(const StyleRecord& style);
     const StyleRecord& get(std::optional<StyleId> index) const noexcept;
@@ -67,7 +82,7 @@ public:
     std::size_t size() const noexcept { return styles_.size(); }
     const std::vector<StyleRecord>& all() const noexcept { return styles_; }
 
-private:
+  private:
     std::vector<StyleRecord> styles_;
     std::unordered_map<std::string, StyleId> map_;
 };

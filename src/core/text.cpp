@@ -20,7 +20,9 @@ Text::Rep* Text::allocate(std::u16string_view s) {
     return rep;
 }
 
-Text::Text(std::u16string_view s) : rep_(allocate(s)) { retain(); }
+Text::Text(std::u16string_view s) : rep_(allocate(s)) {
+    retain();
+}
 
 Text& Text::operator=(const Text& o) noexcept {
     if (rep_ != o.rep_) {
@@ -40,7 +42,9 @@ Text& Text::operator=(Text&& o) noexcept {
     return *this;
 }
 
-void Text::freeRep(Rep* rep) noexcept { std::free(rep); }
+void Text::freeRep(Rep* rep) noexcept {
+    std::free(rep);
+}
 
 void Text::release() noexcept {
     if (rep_ && --rep_->refs == 0) freeRep(rep_);
@@ -124,7 +128,9 @@ std::u16string fromUtf8(std::string_view s) {
     return out;
 }
 
-std::u16string asciiToU16(std::string_view s) { return std::u16string(s.begin(), s.end()); }
+std::u16string asciiToU16(std::string_view s) {
+    return std::u16string(s.begin(), s.end());
+}
 
 bool isSpace(char16_t c) noexcept {
     if (c == ' ' || (c >= 0x09 && c <= 0x0D)) return true;

@@ -11,7 +11,7 @@ namespace cellora {
 // An immutable, shared UTF-16 string. Copies share one buffer. The count is not atomic: the
 // engine runs on one thread.
 class Text {
-public:
+  public:
     Text() noexcept : rep_(nullptr) {}
     Text(std::u16string_view s);
     Text(const char16_t* s) : Text(std::u16string_view(s)) {}
@@ -36,7 +36,7 @@ public:
         return a.rep_ == b.rep_ || a.view() == b.view();
     }
 
-private:
+  private:
     friend class Value;
     struct Rep {
         uint32_t refs;

@@ -2,8 +2,8 @@
 // The open transaction: the cell journal that undo swaps back, and where the writes landed.
 
 #include <optional>
-#include <string>
 #include <set>
+#include <string>
 #include <unordered_map>
 #include <vector>
 

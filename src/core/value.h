@@ -20,7 +20,7 @@ std::optional<ErrorCode> errorByCode(std::u16string_view code) noexcept;
 enum class ValueKind : uint8_t { Blank, Number, Text, Logical, Error };
 
 class Value {
-public:
+  public:
     Value() noexcept : num_(0), kind_(ValueKind::Blank) {}
     static Value number(double d) noexcept {
         Value v;
@@ -96,7 +96,7 @@ public:
     // Same kind and same content; texts compare exactly (case matters).
     friend bool operator==(const Value& a, const Value& b) noexcept;
 
-private:
+  private:
     void release() noexcept {
         if (kind_ == ValueKind::Text && text_ && --text_->refs == 0) Text::freeRep(text_);
     }
@@ -112,6 +112,8 @@ private:
 
 static_assert(sizeof(Value) == 16, "a value stays within 16 bytes");
 
-inline bool isError(const Value& v) noexcept { return v.isError(); }
+inline bool isError(const Value& v) noexcept {
+    return v.isError();
+}
 
 }  // namespace cellora

@@ -176,7 +176,9 @@ bool isDigitUnit(std::u16string_view s, std::size_t i, std::size_t* len) {
     return u_isdigit(cp);
 }
 
-bool looksLikeCell(std::u16string_view s) {
+// A reference to a cell inside the sheet, in any case: ‘a1’, ‘XFD1048576’, but not ‘XFE1’ or
+// ‘A0’, which are names a user may define.
+bool isCellOnSheet(std::u16string_view s) {
     std::size_t i = 0;
     while (i < s.size() && i < 4 && ((s[i] >= 'A' && s[i] <= 'Z') || (s[i] >= 'a' && s[i] <= 'z')))
         ++i;
@@ -190,8 +192,8 @@ bool looksLikeCell(std::u16string_view s) {
     return row >= 1 && columnIndex(s.substr(0, i)) < MaxCols;
 }
 
-// R[digits][C[digits]] or C[digits], any case.
-bool looksLikeR1C1(std::u16string_view s) {
+// An R1C1 reference to a row, a column or a cell: R[digits][C[digits]] or C[digits], any case.
+bool isR1C1RowOrColumn(std::u16string_view s) {
     std::size_t i = 0;
     auto digits = [&] {
         while (i < s.size() && s[i] >= '0' && s[i] <= '9') ++i;
@@ -228,7 +230,7 @@ bool isValidDefinedName(std::u16string_view name) {
     }
     // TRUE and FALSE always read as logical values in a formula.
     if (equalsIgnoreCase(name, u"TRUE") || equalsIgnoreCase(name, u"FALSE")) return false;
-    return !looksLikeCell(name) && !looksLikeR1C1(name);
+    return !isCellOnSheet(name) && !isR1C1RowOrColumn(name);
 }
 
 const NameRecord* Workbook::getName(std::u16string_view name, const Sheet* sheet) const {

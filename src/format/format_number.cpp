@@ -2,6 +2,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
 
 #include "format/decimal_digits.h"
 #include "format/format_render.h"
@@ -111,6 +114,24 @@ std::u16string formatGeneral(double x) {
     std::u16string out;
     appendGeneral(out, x);
     return out;
+}
+
+std::u16string shortGeneral(double x, int digits) {
+    char buf[64];
+    std::snprintf(buf, sizeof buf, "%.*e", digits - 1, x);
+    const double rounded = std::strtod(buf, nullptr);
+    const double a = std::fabs(rounded);
+    if (a >= 1e11 || (a != 0 && a < 1e-4)) {
+        const char* e = buf;
+        while (*e && *e != 'e') ++e;
+        const int exponent = std::atoi(e + 1);
+        std::u16string out(static_cast<const char*>(buf), e);
+        out += exponent < 0 ? u"E-" : u"E+";
+        const std::string digitsText = std::to_string(std::abs(exponent));
+        out.append(digitsText.begin(), digitsText.end());
+        return out;
+    }
+    return formatGeneral(rounded);
 }
 
 void appendTokenText(const FormatSection& s, const FormatToken& t, double v, std::u16string& out) {

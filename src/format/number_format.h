@@ -29,6 +29,10 @@ struct FormatResult {
 // The General form of a number: up to ten significant digits (eleven digits from 1e10 up to
 // 1e11), scientific notation from 1e11 and below 1e-9.
 std::u16string formatGeneral(double x);
+// A General number shortened to fit a cell: rounded to `digits` significant digits, in
+// scientific form (with digits - 1 decimals and an unpadded exponent) when its magnitude is 1e11
+// or more or below 1e-4.
+std::u16string shortGeneral(double x, int digits);
 
 // `code` empty means the General format, as an absent code does.
 FormatResult formatValue(const Value& v, std::u16string_view code);

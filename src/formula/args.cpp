@@ -37,7 +37,8 @@ Coerced<std::vector<bool>> collectLogicals(Args args, const EvalContext&) {
     for (const EvalValue& arg : args) {
         std::optional<ErrorCode> firstError;
         if (arg.isRange()) {
-            forEachValue(arg.range(), [&](const Value& v, int32_t, int32_t) { take(v, firstError); });
+            forEachValue(arg.range(),
+                         [&](const Value& v, int32_t, int32_t) { take(v, firstError); });
         } else if (arg.isArray()) {
             for (const Value& v : arg.array().cells) take(v, firstError);
         } else {

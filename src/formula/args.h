@@ -12,7 +12,9 @@
 namespace cellora {
 
 // A one-value parameter: ranges and arrays are reduced by implicit intersection.
-inline Value argValue(const EvalValue& arg, const EvalContext& ctx) { return intersectValue(arg, ctx); }
+inline Value argValue(const EvalValue& arg, const EvalContext& ctx) {
+    return intersectValue(arg, ctx);
+}
 Coerced<double> argNumber(const EvalValue& arg, const EvalContext& ctx);
 Coerced<Text> argText(const EvalValue& arg, const EvalContext& ctx);
 // The argument when it is a range, else the error #VALUE!.

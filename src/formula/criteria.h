@@ -14,11 +14,11 @@ namespace cellora {
 // "*" any run, "?" one character, "~" makes the next character literal; whole-text match,
 // letter case ignored.
 class WildcardPattern {
-public:
+  public:
     explicit WildcardPattern(std::u16string_view text);
     bool matches(std::u16string_view text) const;
 
-private:
+  private:
     enum class Kind : uint8_t { Char, One, Any };
     struct Piece {
         Kind kind;
@@ -31,10 +31,10 @@ bool hasWildcard(std::u16string_view text) noexcept;
 WildcardPattern wildcardPattern(std::u16string_view text);
 
 class Criterion {
-public:
+  public:
     bool matches(const Value& v) const;
 
-private:
+  private:
     friend Criterion makeCriterion(const Value& criterion);
     enum class Kind : uint8_t { Number, Logical, Blank, Error, Numeric, TextEqual, TextOrder };
     enum class Cmp : uint8_t { Eq, Ne, Lt, Gt, Le, Ge };

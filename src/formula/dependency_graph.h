@@ -1,5 +1,6 @@
 #pragma once
-// The dependency index and recalculation. Every formula cell is indexed by the cells and ranges
+// The dependency index and recalculation (the index in dependency_graph.cpp, the ordering and
+// the passes in recalc.cpp). Every formula cell is indexed by the cells and ranges
 // it reads: single cells by key, ranges by 64-row bands of their sheet, and ranges too tall for
 // the bands in a per-sheet list. A change queues the cell; the flush that ends the outermost
 // transaction finds the dependents, orders them with an explicit stack (long chains cannot
@@ -21,6 +22,7 @@
 #include <vector>
 
 #include "core/address.h"
+#include "formula/id_set.h"
 #include "formula/key_index.h"
 
 namespace cellora {
@@ -38,56 +40,6 @@ struct RangeDep {
     bool contains(int32_t s, int32_t r, int32_t c) const noexcept {
         return s == sheet && r >= r1 && r <= r2 && c >= c1 && c <= c2;
     }
-};
-
-// A set of small ids (formula slots, block numbers) in 16 bytes. Up to two live inline, a few
-// more in a list, and a large set in an open-addressing table: the common reader set allocates
-// nothing, and removal from a large one never turns quadratic.
-class IdSet {
-  public:
-    IdSet() noexcept : inline_{0, 0} {}
-    IdSet(IdSet&& other) noexcept;
-    IdSet& operator=(IdSet&& other) noexcept;
-    IdSet(const IdSet&) = delete;
-    IdSet& operator=(const IdSet&) = delete;
-    ~IdSet() { release(); }
-
-    void insert(uint32_t x);
-    void erase(uint32_t x);
-    bool empty() const noexcept { return size_ == 0; }
-    uint32_t size() const noexcept { return size_; }
-    template <typename Fn>
-    void forEach(Fn&& fn) const {
-        if (capacity_ == 0) {
-            for (uint32_t i = 0; i < size_; ++i) fn(inline_[i]);
-        } else if (capacity_ <= ListLimit) {
-            for (uint32_t i = 0; i < size_; ++i) fn(heap_[i]);
-        } else {
-            for (uint32_t i = 0; i < capacity_; ++i) {
-                if (heap_[i] < Tomb) fn(heap_[i]);
-            }
-        }
-    }
-
-  private:
-    static constexpr uint32_t InlineCount = 2;
-    static constexpr uint32_t ListLimit = 64;
-    static constexpr uint32_t Empty = UINT32_MAX;
-    static constexpr uint32_t Tomb = UINT32_MAX - 1;
-    void release() noexcept;
-    // A table keeps its count of used slots (live ids and tombstones) just past its end.
-    uint32_t& tableUsed() noexcept { return heap_[capacity_]; }
-    void rehash(uint32_t capacity);
-    void tableInsert(uint32_t x);
-    void growList();
-
-    union {
-        uint32_t inline_[InlineCount];
-        uint32_t* heap_;  // the list, or the table
-    };
-    uint32_t size_ = 0;
-    // 0 while inline; up to ListLimit the list's room; beyond it the table's length.
-    uint32_t capacity_ = 0;
 };
 
 class DependencyGraph {
@@ -298,5 +250,37 @@ class DependencyGraph {
     std::vector<uint64_t> dirtyBits_;
     Sheet* lastSheet_ = nullptr;
 };
+
+template <typename Fn>
+void DependencyGraph::forEachPointReader(GlobalKey g, Fn&& fn) const {
+    const uint32_t entry = pointIndex_.find(g);
+    if (entry == KeyIndex::None) return;
+    if (entry & OneReader) {
+        fn(entry & ~OneReader);
+    } else {
+        pointReaders_[entry].forEach(fn);
+    }
+}
+
+template <typename Fn>
+void DependencyGraph::forEachBlockReader(GlobalKey g, Fn&& fn) const {
+    if (rangeBuckets_.empty() && tallRanges_.empty()) return;
+    const int32_t sheet = sheetOfGlobal(g);
+    const CellKey k = cellOfGlobal(g);
+    const int32_t r = rowOfKey(k), c = colOfKey(k);
+    auto visitGroup = [&](uint32_t id) {
+        const RangeGroup& group = groups_[id];
+        if (group.block.contains(sheet, r, c)) group.readers.forEach(fn);
+    };
+    if (auto it = rangeBuckets_.find(bucketKey(sheet, r >> 6)); it != rangeBuckets_.end()) {
+        it->second.forEach(visitGroup);
+    }
+    if (auto it = tallRanges_.find(sheet); it != tallRanges_.end()) {
+        if (auto col = it->second.byColumn.find(c); col != it->second.byColumn.end()) {
+            col->second.forEach(visitGroup);
+        }
+        it->second.wide.forEach(visitGroup);
+    }
+}
 
 }  // namespace cellora

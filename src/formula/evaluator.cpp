@@ -237,6 +237,18 @@ EvalValue evaluateArgument(const FormulaNode& node, const EvalContext& ctx, int 
     return evaluateArg(node, ctx, depth);
 }
 
+// The arguments of a lazy function, evaluated when its body asks for them.
+EvalValue LazyArgs::operator[](std::size_t i) const {
+    if (!memo_) return evaluateArgument(nodes_[i], ctx_, depth_ + 1);
+    std::optional<EvalValue>& kept = (*memo_)[i];
+    if (!kept) kept = evaluateArgument(nodes_[i], ctx_, depth_ + 1);
+    return *kept;
+}
+
+bool LazyArgs::missing(std::size_t i) const {
+    return nodes_[i].kind == NodeKind::Missing;
+}
+
 Value cellValue(const Sheet& sheet, int32_t r, int32_t c) {
     const CellRecord* rec = sheet.get(r, c);
     return rec ? rec->v : Value();

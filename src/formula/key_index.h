@@ -13,11 +13,12 @@
 #include <vector>
 
 #include "core/address.h"
+#include "core/hash.h"
 
 namespace cellora {
 
 class KeyIndex {
-public:
+  public:
     static constexpr uint32_t None = UINT32_MAX;
 
     explicit KeyIndex(std::size_t expected = 0) { reset(expected); }
@@ -82,7 +83,7 @@ public:
         return true;
     }
 
-private:
+  private:
     static constexpr std::size_t MinCapacity = 8;
     static constexpr std::size_t Absent = SIZE_MAX;
 
@@ -103,12 +104,7 @@ private:
     // Cell keys step by whole rows (multiples of 16,384): mix every bit, then scale the high
     // half onto the table's length.
     std::size_t home(GlobalKey k) const noexcept {
-        uint64_t h = static_cast<uint64_t>(k);
-        h ^= h >> 33;
-        h *= 0xFF51AFD7ED558CCDull;
-        h ^= h >> 33;
-        h *= 0xC4CEB9FE1A85EC53ull;
-        h ^= h >> 33;
+        const uint64_t h = mix64(static_cast<uint64_t>(k));
         return static_cast<std::size_t>(((h >> 32) * slots_.size()) >> 32);
     }
     std::size_t next(std::size_t i) const noexcept { return i + 1 == slots_.size() ? 0 : i + 1; }

@@ -3,8 +3,6 @@
 #include <algorithm>
 
 #include "core/text.h"
-#include "formula/evaluator.h"
-#include "formula/parser.h"
 
 namespace cellora {
 
@@ -28,17 +26,6 @@ std::u16string_view categoryName(Category c) noexcept {
             return u"";
     }
     return u"";
-}
-
-EvalValue LazyArgs::operator[](std::size_t i) const {
-    if (!memo_) return evaluateArgument(nodes_[i], ctx_, depth_ + 1);
-    std::optional<EvalValue>& kept = (*memo_)[i];
-    if (!kept) kept = evaluateArgument(nodes_[i], ctx_, depth_ + 1);
-    return *kept;
-}
-
-bool LazyArgs::missing(std::size_t i) const {
-    return nodes_[i].kind == NodeKind::Missing;
 }
 
 FunctionRegistry::FunctionRegistry() {

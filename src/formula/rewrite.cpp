@@ -3,18 +3,12 @@
 #include <string>
 
 #include "core/address.h"
+#include "core/ascii.h"
 #include "core/text.h"
 
 namespace cellora {
 
 namespace {
-
-bool isAsciiLetter(char16_t c) {
-    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
-}
-bool isDigit(char16_t c) {
-    return c >= '0' && c <= '9';
-}
 
 std::size_t skipWhile(std::u16string_view s, std::size_t i, bool (*pred)(char16_t)) {
     while (i < s.size() && pred(s[i])) ++i;
@@ -24,25 +18,27 @@ std::size_t skipWhile(std::u16string_view s, std::size_t i, bool (*pred)(char16_
 bool isPlainIdentifier(std::u16string_view s) {
     if (s.empty() || !(isAsciiLetter(s[0]) || s[0] == '_')) return false;
     for (char16_t c : s) {
-        if (!(isAsciiLetter(c) || isDigit(c) || c == '_' || c == '.')) return false;
+        if (!(isAsciiLetter(c) || isAsciiDigit(c) || c == '_' || c == '.')) return false;
     }
     return true;
 }
 
-// One to three letters, then digits: ‘Q1’, ‘XFE1’ (even past the sheet's edge).
-bool looksLikeCell(std::u16string_view s) {
+// The shape of a cell reference, whether or not the cell exists: one to three letters, then
+// digits: ‘Q1’, ‘XFE1’, ‘A0’. A sheet named so must be quoted.
+bool isCellShaped(std::u16string_view s) {
     std::size_t letters = skipWhile(s, 0, isAsciiLetter);
     if (letters == 0 || letters > 3) return false;
-    std::size_t digits = skipWhile(s, letters, isDigit);
+    std::size_t digits = skipWhile(s, letters, isAsciiDigit);
     return digits > letters && digits == s.size();
 }
 
-// R, optional digits, C, optional digits, in either case: ‘RC’, ‘r1c2’, ‘R2C’.
-bool looksLikeR1C1(std::u16string_view s) {
+// The shape of an R1C1 cell reference: R, optional digits, C, optional digits, in either case:
+// ‘RC’, ‘r1c2’, ‘R2C’.
+bool isRcShaped(std::u16string_view s) {
     if (s.empty() || (s[0] != 'R' && s[0] != 'r')) return false;
-    std::size_t i = skipWhile(s, 1, isDigit);
+    std::size_t i = skipWhile(s, 1, isAsciiDigit);
     if (i >= s.size() || (s[i] != 'C' && s[i] != 'c')) return false;
-    return skipWhile(s, i + 1, isDigit) == s.size();
+    return skipWhile(s, i + 1, isAsciiDigit) == s.size();
 }
 
 std::u16string rowNumber(int32_t r) {
@@ -79,7 +75,7 @@ bool shift(RefEndpoint& e, Whole whole, int32_t dRows, int32_t dCols) {
 }  // namespace
 
 std::u16string quoteSheetName(std::u16string_view name) {
-    if (isPlainIdentifier(name) && !looksLikeCell(name) && !looksLikeR1C1(name)) {
+    if (isPlainIdentifier(name) && !isCellShaped(name) && !isRcShaped(name)) {
         return std::u16string(name);
     }
     std::u16string out = u"'";

@@ -368,24 +368,20 @@ Sheet& duplicateSheet(Workbook& wb, Sheet& source) {
         [&] {
             Sheet& copy =
                 wb.addSheet(wb.uniqueSheetName(source.name), static_cast<std::size_t>(index) + 1);
+            const std::u16string name = copy.name;
+            copy.content() = source.content();
+            copy.name = name;
             // Record by record into pages of its own: a formula's computed value is written into
             // its page in place, so two live sheets must never share one.
+            copy.cells = CellStore{};
             source.cells.forEach(
                 [&](int32_t r, int32_t c, const CellRecord& rec) { copy.cells.put(r, c, rec); });
-            copy.cols = source.cols;
-            copy.rows = source.rows;
-            copy.merges = source.merges;
-            copy.comments = source.comments;
-            copy.hyperlinks = source.hyperlinks;
-            copy.validations = source.validations;
-            copy.cf = source.cf;
             for (CfRule& rule : copy.cf) rule.id = wb.takeRuleId();
+            // A filter belongs to the sheet it was set on; the copy shows its rows as they are.
+            copy.filter.reset();
             for (const NameRecord& n : wb.names()) {
                 if (n.scope == source.id) wb.setName(n.name, n.refers, copy.id);
             }
-            copy.freezeRows = source.freezeRows;
-            copy.freezeCols = source.freezeCols;
-            copy.tabColor = source.tabColor;
             copy.recomputeBounds();
             rebuildAndRecalc(wb);
             return &copy;

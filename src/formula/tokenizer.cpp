@@ -16,6 +16,7 @@
 #include "formula/tokenizer.h"
 
 #include "core/address.h"
+#include "core/ascii.h"
 #include "core/value.h"
 
 namespace cellora {
@@ -24,12 +25,6 @@ namespace {
 
 constexpr auto npos = std::u16string_view::npos;
 
-bool isAsciiLetter(char16_t c) {
-    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
-}
-bool isDigit(char16_t c) {
-    return c >= '0' && c <= '9';
-}
 bool isHigh(char16_t c) {
     return c >= 0xC0;
 }
@@ -41,19 +36,19 @@ bool isWhite(char16_t c) {
 }
 
 bool startsReference(char16_t c) {
-    return isLetter(c) || isDigit(c) || c == '_' || c == '$' || c == '\'';
+    return isLetter(c) || isAsciiDigit(c) || c == '_' || c == '$' || c == '\'';
 }
 bool startsBareSheet(char16_t c) {
     return isLetter(c) || c == '_';
 }
 bool continuesBareSheet(char16_t c) {
-    return isLetter(c) || isDigit(c) || c == '_' || c == '.';
+    return isLetter(c) || isAsciiDigit(c) || c == '_' || c == '.';
 }
 bool startsIdentifier(char16_t c) {
     return isLetter(c) || c == '_' || c == '\\';
 }
 bool continuesIdentifier(char16_t c) {
-    return isLetter(c) || isDigit(c) || c == '_' || c == '.' || c == '\\' || c == '?';
+    return isLetter(c) || isAsciiDigit(c) || c == '_' || c == '.' || c == '\\' || c == '?';
 }
 // A reference followed by one of these is the start of something longer.
 bool blocksReference(char16_t c) {
@@ -74,7 +69,7 @@ std::size_t scanCell(std::u16string_view s, std::size_t i) {
     if (letters == i || letters - i > 3) return npos;
     i = letters;
     if (i < s.size() && s[i] == '$') ++i;
-    std::size_t digits = skipWhile(s, i, isDigit);
+    std::size_t digits = skipWhile(s, i, isAsciiDigit);
     return digits == i ? npos : digits;
 }
 
@@ -88,7 +83,7 @@ std::size_t scanColumn(std::u16string_view s, std::size_t i) {
 // $?[digits]+
 std::size_t scanRow(std::u16string_view s, std::size_t i) {
     if (i < s.size() && s[i] == '$') ++i;
-    std::size_t digits = skipWhile(s, i, isDigit);
+    std::size_t digits = skipWhile(s, i, isAsciiDigit);
     return digits == i ? npos : digits;
 }
 
@@ -225,10 +220,10 @@ class Tokenizer {
     // Digits with an optional point and digits, or a point and digits; then an exponent only
     // when digits follow it, so ‘1e’ is the number 1 and the name e.
     bool number() {
-        std::size_t j = skipWhile(s_, pos_, isDigit);
+        std::size_t j = skipWhile(s_, pos_, isAsciiDigit);
         bool whole = j > pos_;
         if (j < s_.size() && s_[j] == '.') {
-            std::size_t fraction = skipWhile(s_, j + 1, isDigit);
+            std::size_t fraction = skipWhile(s_, j + 1, isAsciiDigit);
             if (!whole && fraction == j + 1) return false;
             j = fraction;
         } else if (!whole) {
@@ -237,7 +232,7 @@ class Tokenizer {
         if (j < s_.size() && (s_[j] == 'e' || s_[j] == 'E')) {
             std::size_t k = j + 1;
             if (k < s_.size() && (s_[k] == '+' || s_[k] == '-')) ++k;
-            std::size_t digits = skipWhile(s_, k, isDigit);
+            std::size_t digits = skipWhile(s_, k, isAsciiDigit);
             if (digits > k) j = digits;
         }
         emitAsWritten(TokenKind::Num, j);
@@ -336,7 +331,7 @@ std::optional<std::pair<int32_t, bool>> rowPiece(std::u16string_view s) {
     if (s.empty()) return std::nullopt;
     int64_t n = 0;
     for (char16_t c : s) {
-        if (!isDigit(c)) return std::nullopt;
+        if (!isAsciiDigit(c)) return std::nullopt;
         n = n * 10 + (c - '0');
         if (n > MaxRows) return std::nullopt;
     }

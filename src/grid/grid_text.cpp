@@ -79,24 +79,6 @@ QColor parseColor(std::u16string_view text) {
     return QColor(v[0] * 16 + v[1], v[2] * 16 + v[3], v[4] * 16 + v[5]);
 }
 
-std::u16string shortGeneral(double x, int digits) {
-    char buf[64];
-    std::snprintf(buf, sizeof buf, "%.*e", digits - 1, x);
-    const double rounded = std::strtod(buf, nullptr);
-    const double a = std::fabs(rounded);
-    if (a >= 1e11 || (a != 0 && a < 1e-4)) {
-        const char* e = buf;
-        while (*e && *e != 'e') ++e;
-        const int exponent = std::atoi(e + 1);
-        std::u16string out(static_cast<const char*>(buf), e);
-        out += exponent < 0 ? u"E-" : u"E+";
-        const std::string digitsText = std::to_string(std::abs(exponent));
-        out.append(digitsText.begin(), digitsText.end());
-        return out;
-    }
-    return formatGeneral(rounded);
-}
-
 std::vector<QString> breakLines(const QString& text, double width,
                                 const std::function<double(const QString&)>& measure) {
     std::vector<QString> out;

@@ -164,10 +164,6 @@ class GridText {
 std::vector<QString> breakLines(const QString& text, double width,
                                 const std::function<double(const QString&)>& measure);
 
-// A General number rounded to `digits` significant digits, in scientific form (with digits - 1
-// decimals and an unpadded exponent) when its magnitude is 1e11 or more or below 1e-4.
-std::u16string shortGeneral(double x, int digits);
-
 // "#rrggbb" to a colour; an invalid colour for any other text.
 QColor parseColor(std::u16string_view text);
 

@@ -28,8 +28,8 @@
 #include <cstring>
 #include <unordered_map>
 
-#include "format/input.h"
 #include "format/number_format.h"
+#include "input/input.h"
 #include "io/file_error.h"
 #include "io/open_limits.h"
 #include "io/transcode.h"

@@ -32,7 +32,9 @@ std::string lowerExtension(std::string_view path) {
     return ext;
 }
 
-std::u16string osError(int err) { return fromUtf8(systemErrorText(err)); }
+std::u16string osError(int err) {
+    return fromUtf8(systemErrorText(err));
+}
 
 // The file a save of `path` replaces: a symbolic link is followed to its final target, which
 // need not exist yet, so that the link stays a link and the file it names gets the new bytes.

@@ -18,12 +18,6 @@ constexpr std::string_view DefaultFont =
 constexpr std::string_view EmptyBorder =
     "<border><left/><right/><top/><bottom/><diagonal/></border>";
 
-void appendInt(std::string& out, int64_t v) {
-    char buf[24];
-    const auto r = std::to_chars(buf, buf + sizeof buf, v);
-    out.append(buf, r.ptr);
-}
-
 std::string edgeXml(const char* tag, const std::optional<BorderEdge>& edge) {
     std::string out = "<";
     out += tag;

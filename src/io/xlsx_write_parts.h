@@ -2,6 +2,7 @@
 // The writer's internals, shared between its files. Parts are built as UTF-8 strings; the
 // worksheets, the big ones, are compressed while they are written.
 
+#include <charconv>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -33,6 +34,27 @@ void appendEscaped(std::string& out, std::u16string_view text, Escape mode);
 void appendNumber(std::string& out, double x);
 // "FFRRGGBB" for a model colour, nothing for anything else.
 std::optional<std::string> packageColor(std::u16string_view color);
+inline void appendInt(std::string& out, int64_t v) {
+    char buf[24];
+    const auto r = std::to_chars(buf, buf + sizeof buf, v);
+    out.append(buf, r.ptr);
+}
+
+inline void appendAscii(std::string& out, std::u16string_view s) {
+    for (char16_t c : s) out += static_cast<char>(c);
+}
+
+inline void appendCell(std::string& out, int32_t r, int32_t c) {
+    appendAscii(out, columnLetters(c));
+    appendInt(out, int64_t{r} + 1);
+}
+
+inline std::string rectA1(const Rect& rect) {
+    std::string out;
+    appendAscii(out, rectText(rect));
+    return out;
+}
+
 // Cut to the longest text, never inside a surrogate pair.
 std::u16string_view cutText(std::u16string_view text);
 
@@ -80,6 +102,18 @@ struct WriteContext {
     const XlsxNameMap& names;
     int32_t nextNoteBlock = 1;
 };
+// The worksheet's records that are not cells (xlsx_records_writer.cpp). Relationships the
+// records need are added to `rels`, each a whole Relationship element.
+std::string relationship(std::size_t id, std::string_view type, std::string_view target,
+                         bool external = false);
+void writeConditionalFormats(std::string& out, WriteContext& ctx, const Sheet& sheet);
+void writeValidations(std::string& out, const WriteContext& ctx, const Sheet& sheet);
+void writeHyperlinks(std::string& out, const Sheet& sheet, std::vector<std::string>& rels);
+// The comments part and its drawing into `parts`; returns the drawing's relationship id, or
+// nothing when the sheet has no notes.
+std::string writeNotes(SheetParts& parts, WriteContext& ctx, const Sheet& sheet, int k,
+                       std::vector<std::string>& rels);
+
 // Writes sheet k's part ("xl/worksheets/sheet{k}.xml") into the package.
 SheetParts writeWorksheet(WriteContext& ctx, const Sheet& sheet, int k, ZipWriter& zip);
 

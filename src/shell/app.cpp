@@ -11,7 +11,7 @@
 #include "appearance/derive.h"
 #include "appearance/wallpaper.h"
 #include "core/workbook.h"
-#include "format/input.h"
+#include "input/input.h"
 #include "formula/parser.h"
 #include "formula/rewrite.h"
 #include "grid/cell_editor.h"

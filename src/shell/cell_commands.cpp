@@ -6,7 +6,7 @@
 
 #include "core/dates.h"
 #include "core/workbook.h"
-#include "format/input.h"
+#include "input/input.h"
 #include "grid/cell_editor.h"
 #include "grid/grid.h"
 #include "grid/grid_widget.h"

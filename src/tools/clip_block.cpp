@@ -4,10 +4,10 @@
 #include <unordered_map>
 
 #include "core/workbook.h"
-#include "format/input.h"
 #include "format/number_format.h"
 #include "formula/parser.h"
 #include "formula/rewrite.h"
+#include "input/input.h"
 #include "tools/rect_pieces.h"
 
 namespace cellora {

@@ -14,11 +14,12 @@
 #include <array>
 #include <cmath>
 
+#include "core/ascii.h"
 #include "core/coerce.h"
 #include "core/text.h"
 #include "core/workbook.h"
-#include "format/input.h"
 #include "formula/parser.h"
+#include "input/input.h"
 
 namespace cellora {
 
@@ -32,13 +33,6 @@ namespace {
 
 bool isHtmlSpace(char16_t ch) {
     return ch == u' ' || ch == u'\t' || ch == u'\n' || ch == u'\r' || ch == u'\f';
-}
-
-int hexDigit(char16_t ch) {
-    if (ch >= u'0' && ch <= u'9') return ch - u'0';
-    if (ch >= u'a' && ch <= u'f') return ch - u'a' + 10;
-    if (ch >= u'A' && ch <= u'F') return ch - u'A' + 10;
-    return -1;
 }
 
 std::u16string hexColor(int r, int g, int b) {

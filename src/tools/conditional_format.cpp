@@ -11,7 +11,9 @@
 #include <cmath>
 #include <unordered_set>
 
+#include "core/ascii.h"
 #include "core/coerce.h"
+#include "core/hash.h"
 #include "core/workbook.h"
 #include "format/number_format.h"
 #include "formula/evaluator.h"
@@ -85,13 +87,6 @@ CfResult styleVerdict(const CfRule& rule) {
     return out;
 }
 
-int hexDigit(char16_t c) {
-    if (c >= u'0' && c <= u'9') return c - u'0';
-    if (c >= u'a' && c <= u'f') return c - u'a' + 10;
-    if (c >= u'A' && c <= u'F') return c - u'A' + 10;
-    return -1;
-}
-
 std::array<int, 3> channels(std::u16string_view color) {
     if (color.size() == 7 && color[0] == u'#') {
         std::array<int, 3> out{};
@@ -139,14 +134,7 @@ void ValueCounts::keyOf(const Value& v, std::u16string& key) {
 }
 
 uint32_t ValueCounts::hashOf(std::u16string_view key) {
-    uint64_t h = 0xcbf29ce484222325ull;  // FNV-1a over the code units
-    for (char16_t c : key) h = (h ^ c) * 0x100000001b3ull;
-    // FNV's low bits see only the low bits of each unit: mix before masking.
-    h ^= h >> 33;
-    h *= 0xff51afd7ed558ccdull;
-    h ^= h >> 33;
-    h *= 0xc4ceb9fe1a85ec53ull;
-    return static_cast<uint32_t>(h ^ (h >> 33));
+    return static_cast<uint32_t>(mix64(fnvText(key)));
 }
 
 std::size_t ValueCounts::slotFor(std::u16string_view key, uint32_t hash) const {

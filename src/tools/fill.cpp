@@ -9,6 +9,7 @@
 #include <cmath>
 #include <vector>
 
+#include "core/ascii.h"
 #include "core/text.h"
 #include "core/workbook.h"
 #include "formula/rewrite.h"
@@ -121,16 +122,12 @@ struct TrailingNumber {
     std::u16string_view prefix, digits, suffix;
 };
 
-bool isDigit(char16_t c) {
-    return c >= u'0' && c <= u'9';
-}
-
 std::optional<TrailingNumber> splitTrailingNumber(std::u16string_view s) {
     std::size_t end = s.size();
-    while (end > 0 && !isDigit(s[end - 1])) --end;
+    while (end > 0 && !isAsciiDigit(s[end - 1])) --end;
     if (end == 0) return std::nullopt;
     std::size_t start = end;
-    while (start > 0 && isDigit(s[start - 1])) --start;
+    while (start > 0 && isAsciiDigit(s[start - 1])) --start;
     return TrailingNumber{s.substr(0, start), s.substr(start, end - start), s.substr(end)};
 }
 

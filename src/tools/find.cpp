@@ -2,19 +2,16 @@
 
 #include <algorithm>
 
+#include "core/ascii.h"
 #include "core/text.h"
 #include "core/workbook.h"
-#include "format/input.h"
 #include "format/number_format.h"
 #include "formula/parser.h"
+#include "input/input.h"
 
 namespace cellora {
 
 namespace {
-
-bool isAscii(std::u16string_view s) {
-    return std::all_of(s.begin(), s.end(), [](char16_t c) { return c < 0x80; });
-}
 
 // Lower case; plain ASCII without the case tables, as most cells are.
 std::u16string fold(std::u16string_view s) {

@@ -21,6 +21,7 @@
 #include <unordered_map>
 
 #include "core/coerce.h"
+#include "core/hash.h"
 #include "core/workbook.h"
 #include "formula/rewrite.h"
 #include "tools/autofilter.h"
@@ -76,16 +77,7 @@ class DistinctTexts {
         uint64_t hash = 0;
         uint32_t index = Empty;
     };
-    static uint64_t hash(std::u16string_view s) {
-        uint64_t h = 0xcbf29ce484222325ull;  // FNV-1a over the code units
-        for (char16_t c : s) h = (h ^ c) * 0x100000001b3ull;
-        // FNV's low bits see only the low bits of each unit: mix before masking.
-        h ^= h >> 33;
-        h *= 0xff51afd7ed558ccdull;
-        h ^= h >> 33;
-        h *= 0xc4ceb9fe1a85ec53ull;
-        return h ^ (h >> 33);
-    }
+    static uint64_t hash(std::u16string_view s) { return mix64(fnvText(s)); }
     void grow() {
         std::vector<Slot> old = std::move(slots_);
         slots_.assign(std::max<std::size_t>(64, old.size() * 2), Slot{});

@@ -1,6 +1,7 @@
+#include "core/address.h"
+
 #include <gtest/gtest.h>
 
-#include "core/address.h"
 #include "core/text.h"
 
 using namespace cellora;
@@ -10,7 +11,7 @@ TEST(Address, ColumnLettersRoundTrip) {
         int32_t index;
         const char16_t* letters;
     };
-    const Case cases[] = {{0, u"A"},   {25, u"Z"},    {26, u"AA"},
+    const Case cases[] = {{0, u"A"},    {25, u"Z"},    {26, u"AA"},
                           {701, u"ZZ"}, {702, u"AAA"}, {16383, u"XFD"}};
     for (const auto& c : cases) {
         EXPECT_EQ(columnLetters(c.index), c.letters);

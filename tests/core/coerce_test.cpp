@@ -1,18 +1,27 @@
+#include "core/coerce.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <limits>
 
-#include "core/coerce.h"
 #include "core/dates.h"
 
 using namespace cellora;
 
 namespace {
-Value num(double d) { return Value::number(d); }
-Value txt(const char16_t* s) { return Value::text(s); }
-Value logi(bool b) { return Value::logical(b); }
-Value err(ErrorCode e) { return Value::error(e); }
+Value num(double d) {
+    return Value::number(d);
+}
+Value txt(const char16_t* s) {
+    return Value::text(s);
+}
+Value logi(bool b) {
+    return Value::logical(b);
+}
+Value err(ErrorCode e) {
+    return Value::error(e);
+}
 }  // namespace
 
 TEST(ParseNumberText, Shapes) {
@@ -21,14 +30,30 @@ TEST(ParseNumberText, Shapes) {
         std::optional<double> want;
     };
     const Case cases[] = {
-        {u" 1e3 ", 1000},       {u"-2.5", -2.5},          {u"+.5", 0.5},
-        {u"5.", 5},             {u"1,234,567.8", 1234567.8}, {u"$1,234.50", 1234.5},
-        {u"-12%", -0.12},       {u"5 %", 0.05},           {u"-$ 5", -5},
-        {u"(1,000)", -1000},    {u"(1,2)", -12},          {u"($3.5)", -3.5},
-        {u"12,34", std::nullopt}, {u"1,2", std::nullopt}, {u"$-5", std::nullopt},
-        {u".", std::nullopt},   {u"", std::nullopt},      {u"1e", std::nullopt},
-        {u"1,234e3", std::nullopt}, {u"abc", std::nullopt}, {u"1e999", std::nullopt},
-        {u"1 2", std::nullopt}, {u"%", std::nullopt},     {u"1,000,00", std::nullopt},
+        {u" 1e3 ", 1000},
+        {u"-2.5", -2.5},
+        {u"+.5", 0.5},
+        {u"5.", 5},
+        {u"1,234,567.8", 1234567.8},
+        {u"$1,234.50", 1234.5},
+        {u"-12%", -0.12},
+        {u"5 %", 0.05},
+        {u"-$ 5", -5},
+        {u"(1,000)", -1000},
+        {u"(1,2)", -12},
+        {u"($3.5)", -3.5},
+        {u"12,34", std::nullopt},
+        {u"1,2", std::nullopt},
+        {u"$-5", std::nullopt},
+        {u".", std::nullopt},
+        {u"", std::nullopt},
+        {u"1e", std::nullopt},
+        {u"1,234e3", std::nullopt},
+        {u"abc", std::nullopt},
+        {u"1e999", std::nullopt},
+        {u"1 2", std::nullopt},
+        {u"%", std::nullopt},
+        {u"1,000,00", std::nullopt},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(parseNumberText(c.text), c.want) << toUtf8(c.text);

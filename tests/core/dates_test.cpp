@@ -1,8 +1,8 @@
+#include "core/dates.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
-
-#include "core/dates.h"
 
 using namespace cellora;
 
@@ -13,8 +13,8 @@ TEST(Dates, SerialCalendarKeepsTheLeapDayFiction) {
         double serial;
     };
     const Case cases[] = {
-        {1900, 1, 1, 1},    {1900, 2, 28, 59},  {1900, 3, 1, 61},   {2024, 3, 14, 45365},
-        {1899, 12, 31, 0},  {1899, 12, 30, -1}, {9999, 12, 31, 2958465},
+        {1900, 1, 1, 1},   {1900, 2, 28, 59},  {1900, 3, 1, 61},        {2024, 3, 14, 45365},
+        {1899, 12, 31, 0}, {1899, 12, 30, -1}, {9999, 12, 31, 2958465},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(dateToSerial(c.y, c.m, c.d), c.serial) << c.y << "-" << c.m << "-" << c.d;
@@ -38,8 +38,8 @@ TEST(Dates, OutOfRangeMonthsAndDaysCarry) {
 }
 
 TEST(Dates, Weekdays) {
-    EXPECT_EQ(weekdayIndex(1), 0);  // Sunday
-    EXPECT_EQ(weekdayIndex(0), 6);  // Saturday
+    EXPECT_EQ(weekdayIndex(1), 0);      // Sunday
+    EXPECT_EQ(weekdayIndex(0), 6);      // Saturday
     EXPECT_EQ(weekdayIndex(45365), 4);  // Thursday
     EXPECT_EQ(weekdayIndex(45365.9), 4);
     EXPECT_EQ(weekdayIndex(-1), 5);
@@ -67,10 +67,11 @@ TEST(Dates, NowIsLocalWallClock) {
 TEST(Dates, NowFollowsTheTimeZoneOffsetEast) {
     const char* old = std::getenv("TZ");
     std::string saved = old ? old : "";
-    setenv("TZ", "UTC", 1);
+    setenv("TZ", "UTC0", 1);
     tzset();
     const double utc = nowSerial();
-    setenv("TZ", "Etc/GMT-2", 1);  // two hours east of Greenwich
+    // Two hours east of Greenwich, in the POSIX form that needs no time-zone files.
+    setenv("TZ", "<+02>-2", 1);
     tzset();
     const double east = nowSerial();
     if (old) {

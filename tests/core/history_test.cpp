@@ -8,7 +8,9 @@ using namespace cellora;
 
 namespace {
 
-Value num(double d) { return Value::number(d); }
+Value num(double d) {
+    return Value::number(d);
+}
 
 struct Book {
     Workbook wb;
@@ -46,7 +48,7 @@ TEST(History, JournalEntryUndoesAndRedoes) {
     EXPECT_EQ(info->label, u"Typing");
     EXPECT_EQ(info->rect, (Rect{0, 0, 0, 0}));
     EXPECT_EQ(b.at(0, 0), num(1));
-    EXPECT_EQ(b.at(0, 1), num(10));  // dependents recalculated
+    EXPECT_EQ(b.at(0, 1), num(10));          // dependents recalculated
     EXPECT_GT(b.wb.dataVersion(), version);  // undo counts as a data change
     EXPECT_EQ(b.wb.redoLabel(), u"Typing");
 
@@ -99,7 +101,12 @@ TEST(History, InnerSnapshotKeepsEarlierCellWrites) {
     b.wb.setValue(b.s, 0, 0, num(1));
     b.wb.transact(u"Format Cells", [&] {
         b.wb.setStyle(b.s, 0, 0, style);
-        b.wb.transact(u"Merge", [&] { b.s.merges.push_back(Rect{0, 0, 1, 1}); }, true);
+        b.wb.transact(
+            u"Merge",
+            [&] {
+                b.s.merges.push_back(Rect{0, 0, 1, 1});
+            },
+            true);
     });
     ASSERT_EQ(b.wb.undoStack().size(), 1u);
     ASSERT_TRUE(b.wb.undoStack()[0].snapshot);
@@ -164,7 +171,8 @@ TEST(History, FailingActionStillCommits) {
 TEST(History, Limits) {
     Book b;
     for (int i = 0; i < 201; ++i) {
-        b.wb.transact(u"Step " + asciiToU16(std::to_string(i)), [&] { b.wb.setValue(b.s, 0, 0, num(i)); });
+        b.wb.transact(u"Step " + asciiToU16(std::to_string(i)),
+                      [&] { b.wb.setValue(b.s, 0, 0, num(i)); });
     }
     EXPECT_EQ(b.wb.undoStack().size(), 200u);
     EXPECT_EQ(b.wb.undoLabel(), u"Step 200");
@@ -173,10 +181,13 @@ TEST(History, Limits) {
     // Two snapshot entries of 1,500,000 cells each: only the newer stays.
     Book big;
     for (int r = 0; r < 150000; ++r) {
-        for (int c = 0; c < 10; ++c) big.wb.putRaw(big.s, cellKeyOf(r, c), CellRecord::ofValue(num(r)));
+        for (int c = 0; c < 10; ++c)
+            big.wb.putRaw(big.s, cellKeyOf(r, c), CellRecord::ofValue(num(r)));
     }
-    big.wb.transact(u"Insert rows", [] {}, true);
-    big.wb.transact(u"Insert rows", [] {}, true);
+    big.wb.transact(
+        u"Insert rows", [] {}, true);
+    big.wb.transact(
+        u"Insert rows", [] {}, true);
     EXPECT_EQ(big.wb.undoStack().size(), 1u);
     EXPECT_EQ(big.wb.undoStack()[0].size, 1500000);
 }

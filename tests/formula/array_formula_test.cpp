@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "format/input.h"
 #include "formula/structure.h"
+#include "input/input.h"
 #include "tests/formula/eval_harness.h"
 
 using namespace cellora;

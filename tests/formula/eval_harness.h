@@ -18,11 +18,21 @@ struct Entry {
     const char16_t* formula = nullptr;
 };
 
-inline Entry num(const char16_t* cell, double d) { return {cell, Value::number(d)}; }
-inline Entry txt(const char16_t* cell, const char16_t* s) { return {cell, Value::text(s)}; }
-inline Entry logi(const char16_t* cell, bool b) { return {cell, Value::logical(b)}; }
-inline Entry err(const char16_t* cell, ErrorCode e) { return {cell, Value::error(e)}; }
-inline Entry fml(const char16_t* cell, const char16_t* f) { return {cell, Value(), f}; }
+inline Entry num(const char16_t* cell, double d) {
+    return {cell, Value::number(d)};
+}
+inline Entry txt(const char16_t* cell, const char16_t* s) {
+    return {cell, Value::text(s)};
+}
+inline Entry logi(const char16_t* cell, bool b) {
+    return {cell, Value::logical(b)};
+}
+inline Entry err(const char16_t* cell, ErrorCode e) {
+    return {cell, Value::error(e)};
+}
+inline Entry fml(const char16_t* cell, const char16_t* f) {
+    return {cell, Value(), f};
+}
 
 // Places an entry, adding any sheet it names.
 inline void put(Workbook& wb, const Entry& e) {
@@ -65,11 +75,16 @@ inline Value eval(const char16_t* formula, const std::vector<Entry>& entries = {
 
 inline std::string show(const Value& v) {
     switch (v.kind()) {
-        case ValueKind::Blank: return "blank";
-        case ValueKind::Number: return "number " + toUtf8(numberText(v.asNumber()));
-        case ValueKind::Text: return "text \"" + toUtf8(v.asText()) + "\"";
-        case ValueKind::Logical: return v.asLogical() ? "TRUE" : "FALSE";
-        case ValueKind::Error: return toUtf8(errorText(v.asError()));
+        case ValueKind::Blank:
+            return "blank";
+        case ValueKind::Number:
+            return "number " + toUtf8(numberText(v.asNumber()));
+        case ValueKind::Text:
+            return "text \"" + toUtf8(v.asText()) + "\"";
+        case ValueKind::Logical:
+            return v.asLogical() ? "TRUE" : "FALSE";
+        case ValueKind::Error:
+            return toUtf8(errorText(v.asError()));
     }
     return "?";
 }

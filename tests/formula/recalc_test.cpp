@@ -197,7 +197,7 @@ TEST(Recalc, EditsAfterAFullPassFollowTheKeptOrder) {
     b.formula(u"C1", u"SUM(B1:B3)");  // a block of formulas
     b.formula(u"C2", u"SUM(B:B)");    // a tall block of formulas
     b.formula(u"Other!A1", u"Sheet1!C1*10");
-    b.formula(u"D1", u"E1+A1");       // D1 and E1 read each other
+    b.formula(u"D1", u"E1+A1");  // D1 and E1 read each other
     b.formula(u"E1", u"D1");
     b.formula(u"F1", u"IFERROR(D1,-1)");
     b.wb.recalcAll();

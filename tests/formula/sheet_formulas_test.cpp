@@ -86,7 +86,8 @@ TEST(SheetFormulas, NormalizeSeparatesManySameNamedSheets) {
     for (int i = 1; i < 300; ++i) wb.addSheet().name = i % 2 ? u"DATA" : u"data";
     normalizeSheetNames(wb);
     std::set<std::u16string> seen;
-    for (const Sheet* s : wb.sheets()) EXPECT_TRUE(seen.insert(toLower(s->name)).second) << s->name.size();
+    for (const Sheet* s : wb.sheets())
+        EXPECT_TRUE(seen.insert(toLower(s->name)).second) << s->name.size();
     EXPECT_EQ(wb.sheets()[0]->name, u"Data (2)");
     EXPECT_EQ(wb.sheets()[1]->name, u"DATA (3)");
     EXPECT_EQ(wb.sheets()[299]->name, u"DATA");

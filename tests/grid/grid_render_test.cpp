@@ -152,21 +152,6 @@ TEST(GridRender, SelectionWashAndOutline) {
 
 // ---- Text ----------------------------------------------------------------------------------
 
-TEST(GridText, ShortGeneralForms) {
-    const std::tuple<double, int, std::u16string> cases[] = {
-        {1234567890123, 6, u"1.23457E+12"},
-        {1234567890123, 5, u"1.2346E+12"},
-        {1234567890123, 1, u"1E+12"},
-        {-1234567890123, 3, u"-1.23E+12"},
-        {0.000012345, 9, u"1.23450000E-5"},
-        {0.000012345, 3, u"1.23E-5"},
-        {123.456, 4, u"123.5"},
-        {0.5, 9, u"0.5"},
-    };
-    for (const auto& [x, digits, text] : cases)
-        EXPECT_EQ(shortGeneral(x, digits), text) << x << " " << digits;
-}
-
 TEST(GridText, NumbersShortenThenFillWithHashes) {
     GridFixture f;
     f.set(1, 1, Value::number(1234567890123));

@@ -4,8 +4,8 @@
 
 #include <gtest/gtest.h>
 
-#include "format/input.h"
 #include "formula/structure.h"
+#include "input/input.h"
 #include "io/file_error.h"
 #include "io/native_format.h"
 #include "io/xlsx_reader.h"

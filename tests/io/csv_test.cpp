@@ -5,9 +5,10 @@
 
 #include <gtest/gtest.h>
 
+#include <ctime>
 #include <random>
 
-#include "format/input.h"
+#include "core/dates.h"
 #include "format/number_format.h"
 #include "io/file_error.h"
 #include "io_test_util.h"
@@ -136,43 +137,54 @@ TEST(CsvImport, TypesFieldsAndKeepsCodesAsText) {
     }
 }
 
-// A field that is not kept as text gives the cell that typing it into an empty cell gives.
-TEST(CsvImport, FieldsMatchTypedInput) {
-    for (const char16_t* field : {u"12%",
-                                  u"-3.25%",
-                                  u"$5",
-                                  u"($1,234)",
-                                  u"(5)",
-                                  u"1e5",
-                                  u"1/2/2024 10:30",
-                                  u"10:30 pm",
-                                  u"10:30:15",
-                                  u"3/4",
-                                  u"2-Jan-2024",
-                                  u"Jan 2, 2024",
-                                  u"true",
-                                  u"#div/0!",
-                                  u"'x",
-                                  u"   ",
-                                  u"abc",
-                                  u"12,34",
-                                  u"=",
-                                  u"1 000"}) {
+// A quoted field that is not kept as text is read as typed input reads it: its value and the
+// number format the typing suggests.
+TEST(CsvImport, FieldsReadAsTypedInput) {
+    std::tm now{};
+    const std::time_t t = std::time(nullptr);
+    localtime_r(&t, &now);
+    // A date typed without a year falls in this year.
+    const double fourthOfMarch = dateToSerial(now.tm_year + 1900, 3, 4);
+    struct Case {
+        const char16_t* field;
+        Value value;
+        const char16_t* fmt;
+    };
+    const Case cases[] = {
+        {u"12%", Value::number(0.12), u"0%"},
+        {u"-3.25%", Value::number(-0.0325), u"0.00%"},
+        {u"$5", Value::number(5), u"\"$\"#,##0"},
+        {u"($1,234)", Value::number(-1234), u"\"$\"#,##0"},
+        {u"(5)", Value::number(-5), u""},
+        {u"1e5", Value::number(100000), u""},
+        {u"1/2/2024 10:30", Value::number(45293.4375), u"m/d/yyyy h:mm"},
+        {u"10:30 pm", Value::number(0.9375), u"h:mm AM/PM"},
+        {u"10:30:15", Value::number((10 * 3600 + 30 * 60 + 15) / 86400.0), u"h:mm:ss"},
+        {u"3/4", Value::number(fourthOfMarch), u"d-mmm"},
+        {u"2-Jan-2024", Value::number(45293), u"d-mmm-yy"},
+        {u"Jan 2, 2024", Value::number(45293), u"d-mmm-yy"},
+        {u"true", Value::logical(true), u""},
+        {u"#div/0!", Value::error(ErrorCode::Div0), u""},
+        {u"'x", Value::text(u"x"), u""},
+        {u"   ", Value::text(u"   "), u""},
+        {u"abc", Value::text(u"abc"), u""},
+        {u"12,34", Value::text(u"12,34"), u""},
+        {u"=", Value::text(u"="), u""},
+        {u"1 000", Value::text(u"1 000"), u""},
+    };
+    for (const Case& c : cases) {
         std::u16string quotedField = u"\"";
-        for (char16_t ch : std::u16string_view(field)) {
+        for (char16_t ch : std::u16string_view(c.field)) {
             quotedField += ch;
             if (ch == u'"') quotedField += ch;
         }
         quotedField += u"\"";
-        auto imported = readCsv(u8(quotedField));
-        Workbook typed;
-        Sheet& sheet = *typed.sheets()[0];
-        typed.transact(u"Typing", [&] { setCellFromInput(typed, sheet, 0, 0, field); });
-        const CellRecord* a = imported->sheets()[0]->get(0, 0);
-        const CellRecord* b = sheet.get(0, 0);
-        ASSERT_TRUE(a && b) << u8(field);
-        EXPECT_EQ(a->v, b->v) << u8(field);
-        EXPECT_EQ(imported->styleOf(a->s), typed.styleOf(b->s)) << u8(field);
+        auto wb = readCsv(u8(quotedField));
+        const CellRecord* cell = wb->sheets()[0]->get(0, 0);
+        ASSERT_NE(cell, nullptr) << u8(c.field);
+        EXPECT_EQ(cell->v, c.value) << u8(c.field) << " read as " << u8(displayText(*wb, cell));
+        EXPECT_EQ(u8(wb->styleOf(cell->s).fmt.value_or(u"")), u8(c.fmt)) << u8(c.field);
+        EXPECT_FALSE(cell->hasFormula()) << u8(c.field);
     }
 }
 

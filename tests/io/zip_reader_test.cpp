@@ -109,7 +109,8 @@ TEST(ZipReader, PiecesAddUpToTheEntry) {
         }
         return out;
     };
-    for (std::size_t piece : {std::size_t{1}, std::size_t{7}, std::size_t{4096}, std::size_t{1} << 20})
+    for (std::size_t piece :
+         {std::size_t{1}, std::size_t{7}, std::size_t{4096}, std::size_t{1} << 20})
         EXPECT_EQ(readAll(stream, piece), big) << piece;
 
     // A stored entry stops at its declared size, as a whole read does.

@@ -6,8 +6,8 @@
 
 #include <functional>
 
-#include "format/input.h"
 #include "formula/structure.h"
+#include "input/input.h"
 #include "tests/tools/tools_harness.h"
 #include "tools/clip_block.h"
 #include "tools/fill.h"

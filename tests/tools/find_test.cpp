@@ -3,8 +3,8 @@
 #include <gtest/gtest.h>
 
 #include "core/text.h"
-#include "format/input.h"
 #include "format/number_format.h"
+#include "input/input.h"
 #include "tests/tools/tools_harness.h"
 
 using namespace cellora;

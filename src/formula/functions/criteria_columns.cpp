@@ -4,19 +4,13 @@
 #include <cstring>
 #include <unordered_map>
 
+#include "core/hash.h"
 #include "core/workbook.h"
 #include "formula/functions/pass_stamp.h"
 
 namespace cellora {
 
 namespace {
-
-uint64_t mix(uint64_t h) {
-    h ^= h >> 33;
-    h *= 0xff51afd7ed558ccdull;
-    h ^= h >> 33;
-    return h;
-}
 
 // Exact identity of a value; -0 and 0 are one value, as every criterion sees them.
 struct ValueHash {
@@ -26,7 +20,7 @@ struct ValueHash {
                 const double x = v.asNumber() == 0 ? 0.0 : v.asNumber();
                 uint64_t bits;
                 std::memcpy(&bits, &x, sizeof bits);
-                return static_cast<std::size_t>(mix(bits));
+                return static_cast<std::size_t>(mix64Half(bits));
             }
             case ValueKind::Text:
                 return std::hash<std::u16string_view>{}(v.asText());
@@ -85,29 +79,17 @@ struct RangeKey {
 
 struct RangeKeyHash {
     std::size_t operator()(const RangeKey& k) const noexcept {
-        uint64_t h = static_cast<uint64_t>(k.sheet) * 0x9E3779B97F4A7C15ull;
-        h = (h ^ static_cast<uint32_t>(k.r1)) * 0x100000001b3ull;
-        h = (h ^ static_cast<uint32_t>(k.r2)) * 0x100000001b3ull;
-        h = (h ^ static_cast<uint32_t>(k.c)) * 0x100000001b3ull;
-        return static_cast<std::size_t>(mix(h));
+        uint64_t h = static_cast<uint64_t>(k.sheet) * GoldenRatio64;
+        for (int32_t v : {k.r1, k.r2, k.c}) h = fnvStep(h, static_cast<uint32_t>(v));
+        return static_cast<std::size_t>(mix64Half(h));
     }
 };
 
-struct ColumnCache {
-    PassStamp pass;
-    // A range read once in this pass maps to null; its second reading builds the grouping.
-    std::unordered_map<RangeKey, std::shared_ptr<const CriteriaColumn>, RangeKeyHash> ranges;
-    std::size_t rows = 0;
-
-    void clear() {
-        ranges.clear();
-        rows = 0;
-    }
-};
+using ColumnCache = PassCache<RangeKey, RangeKeyHash, CriteriaColumn>;
 
 ColumnCache& cache() {
     // One per thread: a workbook opened on a worker thread calculates while the window's does.
-    thread_local ColumnCache c;
+    thread_local ColumnCache c(MaxCachedRanges, MaxCachedRows);
     return c;
 }
 
@@ -116,25 +98,11 @@ ColumnCache& cache() {
 std::shared_ptr<const CriteriaColumn> criteriaColumnFor(const Workbook& wb,
                                                         const RangeValue& range) {
     if (!range.sheet || range.cols() != 1 || range.rows() < MinGroupedRows) return nullptr;
-    ColumnCache& c = cache();
-    if (c.pass.renew(wb)) c.clear();
     const RangeKey key{range.sheet->id, range.r1, range.r2, range.c1};
-    auto it = c.ranges.find(key);
-    if (it == c.ranges.end()) {
-        if (c.ranges.size() >= MaxCachedRanges) c.clear();
-        c.ranges.emplace(key, nullptr);
-        return nullptr;
-    }
-    if (it->second) return it->second;
-    auto column = std::make_shared<const CriteriaColumn>(range);
-    const auto rows = static_cast<std::size_t>(column->stored());  // at most one column's rows
-    if (c.rows + rows > MaxCachedRows) {
-        c.clear();
-        it = c.ranges.emplace(key, nullptr).first;
-    }
-    c.rows += rows;
-    it->second = column;
-    return column;
+    // A grouping holds at most one column's rows, so it is always kept.
+    return cache().find(
+        wb, key, [&] { return std::make_shared<const CriteriaColumn>(range); },
+        [](const CriteriaColumn& column) { return static_cast<std::size_t>(column.stored()); });
 }
 
 }  // namespace cellora

@@ -5,6 +5,8 @@
 #include <cstring>
 #include <unordered_map>
 
+#include "core/ascii.h"
+#include "core/hash.h"
 #include "core/workbook.h"
 #include "formula/evaluator.h"
 #include "formula/functions/pass_stamp.h"
@@ -18,31 +20,16 @@ constexpr uint64_t LogicalSeed = 0xbb67ae8584caa73bull;
 constexpr uint64_t TextSeed = 0x3c6ef372fe94f82bull;
 
 uint64_t finish(uint64_t h) {
-    h ^= h >> 33;
-    h *= 0xff51afd7ed558ccdull;
-    h ^= h >> 33;
-    h *= 0xc4ceb9fe1a85ec53ull;
-    h ^= h >> 33;
+    h = mix64(h);
     return h == 0 ? 1 : h;  // 0 marks an empty slot
-}
-
-bool isAscii(std::u16string_view s) {
-    for (char16_t c : s) {
-        if (c >= 0x80) return false;
-    }
-    return true;
-}
-
-char16_t foldAscii(char16_t c) {
-    return (c >= u'A' && c <= u'Z') ? c + 32 : c;
 }
 
 // The hash of a text already lower-cased; `fold` lower-cases ASCII on the way, which is the
 // whole of lower-casing for an ASCII text.
 template <bool Fold>
 uint64_t hashUnits(std::u16string_view s) {
-    uint64_t h = TextSeed ^ (s.size() * 0x9E3779B97F4A7C15ull);
-    for (char16_t c : s) h = (h ^ (Fold ? foldAscii(c) : c)) * 0x100000001b3ull;
+    uint64_t h = TextSeed ^ (s.size() * GoldenRatio64);
+    for (char16_t c : s) h = fnvStep(h, Fold ? foldAscii(c) : c);
     return finish(h);
 }
 
@@ -178,29 +165,17 @@ struct LineKey {
 
 struct LineKeyHash {
     std::size_t operator()(const LineKey& k) const noexcept {
-        uint64_t h = static_cast<uint64_t>(k.sheet) * 0x9E3779B97F4A7C15ull;
-        h = (h ^ static_cast<uint32_t>(k.r)) * 0x100000001b3ull;
-        h = (h ^ static_cast<uint32_t>(k.c)) * 0x100000001b3ull;
-        h = (h ^ static_cast<uint32_t>(k.length)) * 0x100000001b3ull;
+        uint64_t h = static_cast<uint64_t>(k.sheet) * GoldenRatio64;
+        for (int32_t v : {k.r, k.c, k.length}) h = fnvStep(h, static_cast<uint32_t>(v));
         return static_cast<std::size_t>(finish(h ^ k.down));
     }
 };
 
-struct IndexCache {
-    PassStamp pass;
-    // A line searched once in this pass maps to null; its second search builds the index.
-    std::unordered_map<LineKey, std::shared_ptr<const ExactIndex>, LineKeyHash> lines;
-    std::size_t slots = 0;
-
-    void clear() {
-        lines.clear();
-        slots = 0;
-    }
-};
+using IndexCache = PassCache<LineKey, LineKeyHash, ExactIndex>;
 
 IndexCache& cache() {
     // One per thread: a workbook opened on a worker thread calculates while the window's does.
-    thread_local IndexCache c;
+    thread_local IndexCache c(MaxCachedLines, MaxCachedSlots);
     return c;
 }
 
@@ -208,25 +183,10 @@ IndexCache& cache() {
 
 std::shared_ptr<const ExactIndex> exactIndexFor(const Workbook& wb, const SheetLine& line) {
     if (!line.sheet || line.length < MinIndexedLength) return nullptr;
-    IndexCache& c = cache();
-    if (c.pass.renew(wb)) c.clear();
     const LineKey key{line.sheet->id, line.r, line.c, line.length, line.down};
-    auto it = c.lines.find(key);
-    if (it == c.lines.end()) {
-        if (c.lines.size() >= MaxCachedLines) c.clear();
-        c.lines.emplace(key, nullptr);
-        return nullptr;
-    }
-    if (it->second) return it->second;
-    auto index = std::make_shared<const ExactIndex>(line);
-    if (c.slots + index->slots() > MaxCachedSlots) {
-        c.clear();
-        if (index->slots() > MaxCachedSlots) return index;
-        it = c.lines.emplace(key, nullptr).first;
-    }
-    c.slots += index->slots();
-    it->second = index;
-    return index;
+    return cache().find(
+        wb, key, [&] { return std::make_shared<const ExactIndex>(line); },
+        [](const ExactIndex& index) { return index.slots(); });
 }
 
 }  // namespace cellora

@@ -15,6 +15,7 @@
 
 #include <cmath>
 
+#include "core/ascii.h"
 #include "format/number_format.h"
 #include "formula/args.h"
 #include "formula/criteria.h"
@@ -226,17 +227,6 @@ EvalValue value(Args args, const EvalContext& ctx) {
     auto n = toNumber(v);
     if (!n.ok()) return fail(*n.error);
     return EvalValue::number(n.value);
-}
-
-bool isAscii(std::u16string_view s) {
-    for (char16_t c : s) {
-        if (c >= 0x80) return false;
-    }
-    return true;
-}
-
-char16_t foldAscii(char16_t c) {
-    return (c >= u'A' && c <= u'Z') ? c + 32 : c;
 }
 
 // The first position at or after `from` where `find` occurs (letter case ignored, wildcards

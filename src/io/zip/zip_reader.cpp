@@ -181,7 +181,8 @@ ZipArchive readZip(std::string_view data,
         if (keepPacked && keepPacked(e.name)) {
             out.streams[e.name] = ZipStream{packed, e.method, e.size};
         } else if (e.method == 0) {
-            out.parts[e.name] = std::string(packed.substr(0, std::min<uint64_t>(e.size, packed.size())));
+            out.parts[e.name] =
+                std::string(packed.substr(0, std::min<uint64_t>(e.size, packed.size())));
         } else {
             out.parts[e.name] = inflateRaw(packed, e.size);
         }

@@ -1,4 +1,4 @@
-#include "format/input.h"
+#include "input/input.h"
 
 #include <gtest/gtest.h>
 

@@ -2,10 +2,11 @@
 // them: a fraction such as 1/2 is a date (2 January), "1 000" stays text, "$-5" stays text,
 // and a typed format suggestion never replaces a format the user chose.
 
-#include "format/input.h"
+#include "input/input.h"
 
 #include <cmath>
 
+#include "core/ascii.h"
 #include "core/coerce.h"
 #include "core/dates.h"
 #include "core/workbook.h"
@@ -17,9 +18,6 @@ namespace cellora {
 
 namespace {
 
-bool isDigit(char16_t c) {
-    return c >= '0' && c <= '9';
-}
 bool isLetter(char16_t c) {
     return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
 }
@@ -28,17 +26,17 @@ bool isLetter(char16_t c) {
 // and digits. Returns the position after it, or npos; `decimals` counts digits after the point.
 std::size_t digitPart(std::u16string_view t, std::size_t i, int& decimals) {
     decimals = 0;
-    if (i < t.size() && isDigit(t[i])) {
-        while (i < t.size() && (isDigit(t[i]) || t[i] == ',')) ++i;
+    if (i < t.size() && isAsciiDigit(t[i])) {
+        while (i < t.size() && (isAsciiDigit(t[i]) || t[i] == ',')) ++i;
         if (i < t.size() && t[i] == '.') {
             ++i;
-            while (i < t.size() && isDigit(t[i])) ++i, ++decimals;
+            while (i < t.size() && isAsciiDigit(t[i])) ++i, ++decimals;
         }
         return i;
     }
-    if (i + 1 < t.size() && t[i] == '.' && isDigit(t[i + 1])) {
+    if (i + 1 < t.size() && t[i] == '.' && isAsciiDigit(t[i + 1])) {
         ++i;
-        while (i < t.size() && isDigit(t[i])) ++i, ++decimals;
+        while (i < t.size() && isAsciiDigit(t[i])) ++i, ++decimals;
         return i;
     }
     return std::u16string_view::npos;
@@ -104,7 +102,7 @@ std::optional<ParsedInput> plainNumber(std::u16string_view t) {
     if (t.find(u',') != std::u16string_view::npos) {
         int decimals = 0;
         if (auto point = t.find(u'.'); point != std::u16string_view::npos) {
-            for (std::size_t k = point + 1; k < t.size() && isDigit(t[k]); ++k) ++decimals;
+            for (std::size_t k = point + 1; k < t.size() && isAsciiDigit(t[k]); ++k) ++decimals;
         }
         out.fmt = withDecimals(u"#,##0", decimals, u"");
     }
@@ -114,9 +112,12 @@ std::optional<ParsedInput> plainNumber(std::u16string_view t) {
 // A digit, ":" and two digits somewhere in the text; with `seconds`, then ":" and two more.
 bool hasClock(std::u16string_view t, bool seconds) {
     for (std::size_t i = 0; i + 4 <= t.size(); ++i) {
-        if (!isDigit(t[i]) || t[i + 1] != ':' || !isDigit(t[i + 2]) || !isDigit(t[i + 3])) continue;
+        if (!isAsciiDigit(t[i]) || t[i + 1] != ':' || !isAsciiDigit(t[i + 2]) ||
+            !isAsciiDigit(t[i + 3]))
+            continue;
         if (!seconds) return true;
-        if (i + 7 <= t.size() && t[i + 4] == ':' && isDigit(t[i + 5]) && isDigit(t[i + 6]))
+        if (i + 7 <= t.size() && t[i + 4] == ':' && isAsciiDigit(t[i + 5]) &&
+            isAsciiDigit(t[i + 6]))
             return true;
     }
     return false;
@@ -133,8 +134,9 @@ bool hasWordOfThreeLetters(std::u16string_view t) {
 
 bool beginsWithClock(std::u16string_view t) {
     std::size_t i = 0;
-    while (i < t.size() && i < 2 && isDigit(t[i])) ++i;
-    return i > 0 && i + 2 < t.size() && t[i] == ':' && isDigit(t[i + 1]) && isDigit(t[i + 2]);
+    while (i < t.size() && i < 2 && isAsciiDigit(t[i])) ++i;
+    return i > 0 && i + 2 < t.size() && t[i] == ':' && isAsciiDigit(t[i + 1]) &&
+           isAsciiDigit(t[i + 2]);
 }
 
 std::u16string dateFormatFor(std::u16string_view t) {
@@ -144,8 +146,8 @@ std::u16string dateFormatFor(std::u16string_view t) {
     const bool timePart = hasClock(t, false);
     if (datePart && timePart) return u"m/d/yyyy h:mm";
     if (datePart) {
-        if (t.size() > 4 && isDigit(t[0]) && isDigit(t[1]) && isDigit(t[2]) && isDigit(t[3]) &&
-            t[4] == '-') {
+        if (t.size() > 4 && isAsciiDigit(t[0]) && isAsciiDigit(t[1]) && isAsciiDigit(t[2]) &&
+            isAsciiDigit(t[3]) && t[4] == '-') {
             return u"yyyy-mm-dd";
         }
         for (char16_t c : t) {
@@ -165,10 +167,10 @@ std::u16string dateFormatFor(std::u16string_view t) {
 std::optional<ParsedInput> monthDay(std::u16string_view t) {
     std::size_t i = 0;
     int64_t m = 0, d = 0;
-    while (i < t.size() && i < 2 && isDigit(t[i])) m = m * 10 + (t[i++] - '0');
+    while (i < t.size() && i < 2 && isAsciiDigit(t[i])) m = m * 10 + (t[i++] - '0');
     if (i == 0 || i >= t.size() || t[i] != '/') return std::nullopt;
     const std::size_t start = ++i;
-    while (i < t.size() && i - start < 2 && isDigit(t[i])) d = d * 10 + (t[i++] - '0');
+    while (i < t.size() && i - start < 2 && isAsciiDigit(t[i])) d = d * 10 + (t[i++] - '0');
     if (i == start || i != t.size() || m < 1 || m > 12 || d < 1 || d > 31) return std::nullopt;
     const DateParts today = serialToDate(todaySerial());
     return ParsedInput{Value::number(dateToSerial(today.y, m, d)), std::nullopt, u"d-mmm"};
