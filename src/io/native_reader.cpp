@@ -22,11 +22,11 @@
 
 #include "formula/sheet_formulas.h"
 #include "io/file_error.h"
-#include "io/open_limits.h"
 #include "io/json_tape.h"
 #include "io/native_format.h"
 #include "io/native_keys.h"
 #include "io/native_records.h"
+#include "io/open_limits.h"
 #include "io/transcode.h"
 
 namespace cellora {

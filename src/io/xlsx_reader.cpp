@@ -153,8 +153,9 @@ std::unique_ptr<Workbook> readXlsx(std::string_view bytes) {
     ParseAhead parseAhead;
     uint64_t cellText = 0, formulaText = 0;
     const SheetContext ctx{
-        package, *wb,      styles,      sharedStrings ? &*sharedStrings : nullptr,
-        theme,   date1904, &parseAhead, &cellText, &formulaText};
+        package,     *wb,      styles,      sharedStrings ? &*sharedStrings : nullptr,
+        theme,       date1904, &parseAhead, &cellText,
+        &formulaText};
     for (std::size_t i = 0; i < queued.size(); ++i) {
         const std::string& path = queued[i].second;
         readWorksheet(ctx, *queued[i].first, path);

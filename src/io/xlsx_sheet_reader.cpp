@@ -17,8 +17,8 @@
 
 #include "core/dates.h"
 #include "formula/rewrite.h"
-#include "io/transcode.h"
 #include "io/open_limits.h"
+#include "io/transcode.h"
 #include "io/xlsx_common.h"
 #include "io/xlsx_read_parts.h"
 
