@@ -6,8 +6,8 @@
 
 #include "core/text.h"
 #include "core/workbook.h"
-#include "format/input.h"
 #include "formula/parser.h"
+#include "input/input.h"
 #include "fuzz/fuzz_target.h"
 
 using namespace cellora;
