@@ -15,11 +15,6 @@
 #include "tests/shell/app_fixture.h"
 #include "tools/clip_block.h"
 
-// Readable failures.
-inline void PrintTo(const QString& text, std::ostream* os) {
-    *os << '"' << text.toStdString() << '"';
-}
-
 namespace cellora::testing {
 namespace {
 
