@@ -39,6 +39,7 @@ TEST(LookupFunctions, VlookupAndHlookup) {
         {u"VLOOKUP(1/0, A1:B3, 2, FALSE)", TextKeys, err(ErrorCode::Div0)},
         {u"VLOOKUP(\"a\", Missing!A1:B3, 2, FALSE)", TextKeys, err(ErrorCode::Ref)},
         {u"VLOOKUP(2.5, A1:B3, 2)", NumberKeys, txt(u"two")},
+        {u"VLOOKUP(2.5, A1:B3, 2, 1/0)", NumberKeys, txt(u"two")},  // not a logical: approximate
         {u"VLOOKUP(0, A1:B3, 2)", NumberKeys, err(ErrorCode::NA)},
         {u"VLOOKUP(100, A:B, 2, TRUE)", NumberKeys, txt(u"three")},
         {u"VLOOKUP(\"1\", A1:B3, 2, FALSE)", NumberKeys, err(ErrorCode::NA)},
@@ -104,6 +105,11 @@ TEST(LookupFunctions, XlookupAndLookup) {
         {u"XLOOKUP(4, A1:A3, B1:B3, , 0)", table, err(ErrorCode::NA)},
         {u"XLOOKUP(2, A1:A3, B1:B2)", table, err(ErrorCode::Value)},
         {u"XLOOKUP(4, A1:A3, B1:B2, \"none\")", table, err(ErrorCode::Value)},
+        // The shapes are checked before the modes are read; if_not_found is read only when
+        // nothing is found.
+        {u"XLOOKUP(2, A1:A3, B1:B2, , 1/0)", table, err(ErrorCode::Value)},
+        {u"XLOOKUP(2, A1:A3, B1:B3, 1/0)", table, num(20)},
+        {u"XLOOKUP(2, A1:A3, B1:B3, , NA())", table, err(ErrorCode::NA)},
         {u"XLOOKUP(2, A1:B3, C1:C3)", table, err(ErrorCode::Value)},
         {u"XLOOKUP(2, A1:A3, B1:C3)", table, num(20)},  // a row of two, shown by its first
         {u"SUM(XLOOKUP(2, A1:A3, B1:C3))", table, num(41)},

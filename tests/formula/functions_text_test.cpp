@@ -141,6 +141,9 @@ TEST(TextFunctions, SubstituteAndReplace) {
         {u"SUBSTITUTE(\"a-b\", \"-\", \"+\", 3)", {}, txt(u"a-b")},
         {u"SUBSTITUTE(\"a-b-c\", \"-\", \"+\", 1.2)", {}, txt(u"a-b+c")},
         {u"SUBSTITUTE(\"abc\", \"\", \"x\")", {}, txt(u"abc")},
+        // The instance is read only when there is something to replace.
+        {u"SUBSTITUTE(\"abc\", \"\", \"x\", 1/0)", {}, txt(u"abc")},
+        {u"SUBSTITUTE(\"abc\", \"b\", \"x\", 1/0)", {}, err(ErrorCode::Div0)},
         {u"SUBSTITUTE(\"ABC\", \"b\", \"x\")", {}, txt(u"ABC")},
         {u"REPLACE(\"abcdef\", 2, 3, \"X\")", {}, txt(u"aXef")},
         {u"REPLACE(\"abc\", 10, 1, \"X\")", {}, txt(u"abcX")},
