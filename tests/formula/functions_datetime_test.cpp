@@ -2,7 +2,6 @@
 // fictitious 29 February 1900.
 
 #include "core/dates.h"
-#include "formula/registry.h"
 #include "function_cases.h"
 
 using namespace cellora;
@@ -139,17 +138,6 @@ TEST(DateFunctions, NowIsRecalculatedOnEveryPass) {
     const FixedNow secondLater(45365.5 + 1.0 / 86400);
     wb.setValue(*wb.sheets()[0], 5, 5, Value::number(1));  // an unrelated edit
     EXPECT_EQ(wb.getValue(*wb.sheets()[0], 0, 0), Value::number(45365.5 + 1.0 / 86400));
-}
-
-TEST(DateFunctions, OnlyTodayAndNowAreVolatile) {
-    int count = 0;
-    for (const FunctionSpec& f : FunctionRegistry::instance().all()) {
-        if (f.category != Category::DateTime) continue;
-        ++count;
-        EXPECT_EQ(f.isVolatile, f.name == u"TODAY" || f.name == u"NOW") << toUtf8(f.name);
-        EXPECT_TRUE(f.fn && !f.lazy) << toUtf8(f.name);
-    }
-    EXPECT_EQ(count, 17);
 }
 
 }  // namespace

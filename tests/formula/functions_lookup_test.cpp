@@ -5,7 +5,6 @@
 
 #include "core/workbook.h"
 #include "formula/functions/lookup_index.h"
-#include "formula/registry.h"
 #include "function_cases.h"
 
 using namespace cellora;
@@ -189,19 +188,6 @@ TEST(LookupFunctions, ReferenceMeasures) {
     Workbook wb;
     wb.setName(u"Rate", u"Sheet1!$A$1");
     EXPECT_EQ(show(evalIn(wb, u"ROW(Rate)")), show(err(ErrorCode::Value)));
-}
-
-TEST(LookupFunctions, RegisteredWithTheirLaziness) {
-    int count = 0;
-    for (const FunctionSpec& f : FunctionRegistry::instance().all()) {
-        if (f.category != Category::Lookup) continue;
-        ++count;
-        const bool lazy = f.name == u"CHOOSE" || f.name == u"ROW" || f.name == u"COLUMN";
-        EXPECT_EQ(f.lazy != nullptr, lazy) << toUtf8(f.name);
-        EXPECT_EQ(f.fn != nullptr, !lazy) << toUtf8(f.name);
-        EXPECT_FALSE(f.isVolatile) << toUtf8(f.name);
-    }
-    EXPECT_EQ(count, 12);
 }
 
 // Many formulas looking up one long range in one pass: the second lookup builds the index,

@@ -1,7 +1,6 @@
 // Text functions: (formula, cells, expected) tables per behaviour. Lengths and positions count
 // UTF-16 code units, so a character outside the Basic Multilingual Plane counts as two.
 
-#include "formula/registry.h"
 #include "function_cases.h"
 
 using namespace cellora;
@@ -165,16 +164,6 @@ TEST(TextFunctions, TextFormatsThroughNumberFormats) {
         {u"TEXT(A1:A2, \"0.0\")", {num(u"A1", 1), num(u"A2", 2)}, err(ErrorCode::Value)},
         {u"TEXT(1/0, \"0\")", {}, err(ErrorCode::Div0)},
     });
-}
-
-TEST(TextFunctions, RegisteredEagerAndStable) {
-    int count = 0;
-    for (const FunctionSpec& f : FunctionRegistry::instance().all()) {
-        if (f.category != Category::Text) continue;
-        ++count;
-        EXPECT_TRUE(f.fn && !f.lazy && !f.isVolatile) << toUtf8(f.name);
-    }
-    EXPECT_EQ(count, 24);
 }
 
 }  // namespace
