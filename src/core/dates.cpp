@@ -1,8 +1,10 @@
 #include "core/dates.h"
 
+#include <atomic>
 #include <chrono>
 #include <cmath>
 #include <ctime>
+#include <limits>
 
 namespace cellora {
 
@@ -93,7 +95,12 @@ TimeParts timeParts(double serial) noexcept {
                      static_cast<int>(n % 60000 / 1000), static_cast<int>(n % 1000)};
 }
 
-double nowSerial() {
+namespace {
+
+// NaN: the system clock. Atomic, as any thread may ask the time.
+std::atomic<double> fixedNow{std::numeric_limits<double>::quiet_NaN()};
+
+double systemNowSerial() {
     using namespace std::chrono;
     const auto now = system_clock::now();
     const int64_t ms = duration_cast<milliseconds>(now.time_since_epoch()).count();
@@ -106,8 +113,21 @@ double nowSerial() {
     return static_cast<double>(localMs) / 86400000.0 + static_cast<double>(epochDays);
 }
 
+}  // namespace
+
+double nowSerial() {
+    const double fixed = fixedNow.load(std::memory_order_relaxed);
+    return std::isnan(fixed) ? systemNowSerial() : fixed;
+}
+
 double todaySerial() {
     return std::floor(nowSerial());
+}
+
+FixedNow::FixedNow(double serial) : previous_(fixedNow.exchange(serial)) {}
+
+FixedNow::~FixedNow() {
+    fixedNow.store(previous_);
 }
 
 }  // namespace cellora

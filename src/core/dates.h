@@ -30,9 +30,23 @@ DateParts serialToDate(double serial) noexcept;
 int weekdayIndex(double serial) noexcept;  // 0 = Sunday
 TimeParts timeParts(double serial) noexcept;
 
-// Local wall-clock time as a serial; its whole part.
+// Local wall-clock time as a serial; its whole part. Everything that asks what time it is (NOW,
+// TODAY, a typed "3/4") asks these, so fixing the instant fixes all of them.
 double nowSerial();
 double todaySerial();
+
+// While it lives, nowSerial reads `serial` instead of the system clock; the reading before it
+// comes back when it ends. For tests, which then expect literal dates.
+class FixedNow {
+  public:
+    explicit FixedNow(double serial);
+    ~FixedNow();
+    FixedNow(const FixedNow&) = delete;
+    FixedNow& operator=(const FixedNow&) = delete;
+
+  private:
+    double previous_;
+};
 
 // Days in a month of the proleptic Gregorian calendar.
 int daysInMonth(int64_t y, int m) noexcept;

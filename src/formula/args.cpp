@@ -12,6 +12,16 @@ Coerced<Text> argText(const EvalValue& arg, const EvalContext& ctx) {
     return toText(intersectValue(arg, ctx));
 }
 
+Coerced<bool> argLogical(const EvalValue& arg, const EvalContext& ctx) {
+    return toBoolean(intersectValue(arg, ctx));
+}
+
+Coerced<Value> argScalar(const EvalValue& arg, const EvalContext& ctx) {
+    Coerced<Value> out{intersectValue(arg, ctx), std::nullopt};
+    if (out.value.isError()) out.error = out.value.asError();
+    return out;
+}
+
 std::optional<RangeValue> requireRange(const EvalValue& arg) {
     if (arg.isRange()) return arg.range();
     return std::nullopt;

@@ -64,6 +64,21 @@ TEST(Dates, NowIsLocalWallClock) {
     EXPECT_EQ(todaySerial(), std::floor(nowSerial()));
 }
 
+TEST(Dates, AFixedInstantIsReadWhileItLives) {
+    {
+        const FixedNow fixed(45365.75);  // 14 March 2024, 18:00
+        EXPECT_EQ(nowSerial(), 45365.75);
+        EXPECT_EQ(todaySerial(), 45365);
+        {
+            const FixedNow later(45366.25);
+            EXPECT_EQ(nowSerial(), 45366.25);
+        }
+        EXPECT_EQ(nowSerial(), 45365.75);
+    }
+    // The system clock again, which reads later than 2024.
+    EXPECT_GT(nowSerial(), 45366.25);
+}
+
 TEST(Dates, NowFollowsTheTimeZoneOffsetEast) {
     const char* old = std::getenv("TZ");
     std::string saved = old ? old : "";

@@ -1,11 +1,7 @@
 // Date and time functions on the serial calendar: 2024-03-14 is 45365, serial 60 is the
 // fictitious 29 February 1900.
 
-#include <chrono>
-#include <thread>
-
 #include "core/dates.h"
-#include "formula/registry.h"
 #include "function_cases.h"
 
 using namespace cellora;
@@ -125,34 +121,23 @@ TEST(DateFunctions, DatedifCountsWholeUnits) {
     });
 }
 
-TEST(DateFunctions, TodayAndNowReadTheLocalClock) {
-    const double before = nowSerial();
-    const Value now = eval(u"NOW()");
-    const Value today = eval(u"TODAY()");
-    const double after = nowSerial();
-    ASSERT_TRUE(now.isNumber() && today.isNumber());
-    EXPECT_GE(now.asNumber(), before - 1e-9);
-    EXPECT_LE(now.asNumber(), after + 1e-9);
-    EXPECT_TRUE(today.asNumber() == std::floor(before) || today.asNumber() == std::floor(after));
+// The clock is fixed here; tests/core/dates_test.cpp checks that it reads the system's.
+TEST(DateFunctions, TodayAndNowReadTheClock) {
+    const FixedNow clock(45365.75);  // 14 March 2024, 18:00
+    expectCases({
+        {u"NOW()", {}, num(45365.75)},
+        {u"TODAY()", {}, num(45365)},
+        {u"HOUR(NOW())", {}, num(18)},
+    });
 }
 
 TEST(DateFunctions, NowIsRecalculatedOnEveryPass) {
     Workbook wb;
-    const Value first = evalIn(wb, u"NOW()", u"A1");
-    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    const FixedNow noon(45365.5);
+    EXPECT_EQ(evalIn(wb, u"NOW()", u"A1"), Value::number(45365.5));
+    const FixedNow secondLater(45365.5 + 1.0 / 86400);
     wb.setValue(*wb.sheets()[0], 5, 5, Value::number(1));  // an unrelated edit
-    EXPECT_GT(wb.getValue(*wb.sheets()[0], 0, 0).asNumber(), first.asNumber());
-}
-
-TEST(DateFunctions, OnlyTodayAndNowAreVolatile) {
-    int count = 0;
-    for (const FunctionSpec& f : FunctionRegistry::instance().all()) {
-        if (f.category != Category::DateTime) continue;
-        ++count;
-        EXPECT_EQ(f.isVolatile, f.name == u"TODAY" || f.name == u"NOW") << toUtf8(f.name);
-        EXPECT_TRUE(f.fn && !f.lazy) << toUtf8(f.name);
-    }
-    EXPECT_EQ(count, 17);
+    EXPECT_EQ(wb.getValue(*wb.sheets()[0], 0, 0), Value::number(45365.5 + 1.0 / 86400));
 }
 
 }  // namespace

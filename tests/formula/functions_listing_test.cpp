@@ -1,6 +1,6 @@
-// `cellora-cli functions` against functions_listing.tsv: the math, logical, information,
-// statistical and conditional functions with their categories, argument counts, volatile flags
-// and texts, written out independently of the code. Other families may add lines around them.
+// `cellora-cli functions` against functions_listing.tsv: all 132 functions with their
+// categories, argument counts, volatile flags, signatures and descriptions, written out
+// independently of the code. The family tests leave these facts to this listing.
 
 #include <gtest/gtest.h>
 
@@ -48,7 +48,8 @@ std::string nameOf(const std::string& line) {
 TEST(FunctionListing, ListsEveryFunctionWithItsExactTexts) {
     const auto listed = cliListing();
     const auto expected = expectedListing();
-    ASSERT_EQ(expected.size(), 79u);
+    ASSERT_EQ(expected.size(), 132u);
+    EXPECT_EQ(listed.size(), expected.size());
     const std::set<std::string> lines(listed.begin(), listed.end());
     for (const auto& line : expected) EXPECT_TRUE(lines.count(line)) << line;
 }
@@ -64,7 +65,8 @@ TEST(FunctionListing, OneLineOfSevenFieldsPerRegisteredFunctionSortedByName) {
     }
 }
 
-TEST(FunctionListing, OnlyTheConditionalBranchingFunctionsAreLazy) {
+// Lazy: the branching functions, CHOOSE, and ROW and COLUMN, which read a reference's position.
+TEST(FunctionListing, OnlyTheBranchingAndPositionFunctionsAreLazy) {
     std::set<std::string> lazy;
     for (const auto& line : expectedListing()) {
         const FunctionSpec* spec = FunctionRegistry::instance().byName(fromUtf8(nameOf(line)));
@@ -72,7 +74,8 @@ TEST(FunctionListing, OnlyTheConditionalBranchingFunctionsAreLazy) {
         EXPECT_NE(spec->fn == nullptr, spec->lazy == nullptr) << line;
         if (spec->lazy) lazy.insert(nameOf(line));
     }
-    EXPECT_EQ(lazy, (std::set<std::string>{"IF", "IFERROR", "IFNA", "IFS", "SWITCH"}));
+    EXPECT_EQ(lazy, (std::set<std::string>{"CHOOSE", "COLUMN", "IF", "IFERROR", "IFNA", "IFS",
+                                           "ROW", "SWITCH"}));
 }
 
 }  // namespace

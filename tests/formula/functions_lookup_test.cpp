@@ -5,7 +5,6 @@
 
 #include "core/workbook.h"
 #include "formula/functions/lookup_index.h"
-#include "formula/registry.h"
 #include "function_cases.h"
 
 using namespace cellora;
@@ -39,6 +38,7 @@ TEST(LookupFunctions, VlookupAndHlookup) {
         {u"VLOOKUP(1/0, A1:B3, 2, FALSE)", TextKeys, err(ErrorCode::Div0)},
         {u"VLOOKUP(\"a\", Missing!A1:B3, 2, FALSE)", TextKeys, err(ErrorCode::Ref)},
         {u"VLOOKUP(2.5, A1:B3, 2)", NumberKeys, txt(u"two")},
+        {u"VLOOKUP(2.5, A1:B3, 2, 1/0)", NumberKeys, txt(u"two")},  // not a logical: approximate
         {u"VLOOKUP(0, A1:B3, 2)", NumberKeys, err(ErrorCode::NA)},
         {u"VLOOKUP(100, A:B, 2, TRUE)", NumberKeys, txt(u"three")},
         {u"VLOOKUP(\"1\", A1:B3, 2, FALSE)", NumberKeys, err(ErrorCode::NA)},
@@ -104,6 +104,11 @@ TEST(LookupFunctions, XlookupAndLookup) {
         {u"XLOOKUP(4, A1:A3, B1:B3, , 0)", table, err(ErrorCode::NA)},
         {u"XLOOKUP(2, A1:A3, B1:B2)", table, err(ErrorCode::Value)},
         {u"XLOOKUP(4, A1:A3, B1:B2, \"none\")", table, err(ErrorCode::Value)},
+        // The shapes are checked before the modes are read; if_not_found is read only when
+        // nothing is found.
+        {u"XLOOKUP(2, A1:A3, B1:B2, , 1/0)", table, err(ErrorCode::Value)},
+        {u"XLOOKUP(2, A1:A3, B1:B3, 1/0)", table, num(20)},
+        {u"XLOOKUP(2, A1:A3, B1:B3, , NA())", table, err(ErrorCode::NA)},
         {u"XLOOKUP(2, A1:B3, C1:C3)", table, err(ErrorCode::Value)},
         {u"XLOOKUP(2, A1:A3, B1:C3)", table, num(20)},  // a row of two, shown by its first
         {u"SUM(XLOOKUP(2, A1:A3, B1:C3))", table, num(41)},
@@ -183,19 +188,6 @@ TEST(LookupFunctions, ReferenceMeasures) {
     Workbook wb;
     wb.setName(u"Rate", u"Sheet1!$A$1");
     EXPECT_EQ(show(evalIn(wb, u"ROW(Rate)")), show(err(ErrorCode::Value)));
-}
-
-TEST(LookupFunctions, RegisteredWithTheirLaziness) {
-    int count = 0;
-    for (const FunctionSpec& f : FunctionRegistry::instance().all()) {
-        if (f.category != Category::Lookup) continue;
-        ++count;
-        const bool lazy = f.name == u"CHOOSE" || f.name == u"ROW" || f.name == u"COLUMN";
-        EXPECT_EQ(f.lazy != nullptr, lazy) << toUtf8(f.name);
-        EXPECT_EQ(f.fn != nullptr, !lazy) << toUtf8(f.name);
-        EXPECT_FALSE(f.isVolatile) << toUtf8(f.name);
-    }
-    EXPECT_EQ(count, 12);
 }
 
 // Many formulas looking up one long range in one pass: the second lookup builds the index,

@@ -96,11 +96,10 @@ TEST_F(HostTest, ReadOfAMissingFileGivesTheSystemText) {
     EXPECT_TRUE(text.ends_with(" (os error 2)")) << text;
 }
 
-TEST_F(HostTest, ReadAllowsExactly256MiBAndRefusesOneByteMore) {
+// The engine's file layer owns the limit; its test reads a file of exactly 256 MiB
+// (FileFormat.RefusesFilesOver256MiB). Both reads of the host pass its refusal on.
+TEST_F(HostTest, ReadRefusesOneByteOver256MiB) {
     const Host h = host();
-    sparse("limit.xlsx", MaxReadBytes);
-    EXPECT_EQ(h.read_file(path("limit.xlsx")).size(), static_cast<std::size_t>(MaxReadBytes));
-
     sparse("over.xlsx", MaxReadBytes + 1);
     EXPECT_EQ(failureOf([&] { h.read_file(path("over.xlsx")); }),
               "File is too large to open (over 256 MB)");

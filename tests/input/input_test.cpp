@@ -35,10 +35,6 @@ std::string show(const ParsedInput& p) {
     return out;
 }
 
-double thisYear(int m, int d) {
-    return dateToSerial(serialToDate(todaySerial()).y, m, d);
-}
-
 }  // namespace
 
 TEST(TypedInput, RecognisedShapes) {
@@ -46,8 +42,7 @@ TEST(TypedInput, RecognisedShapes) {
         const char16_t* text;
         std::string want;
     };
-    const std::string march4 = "number " + toUtf8(numberText(thisYear(3, 4)));
-    const std::string jan2 = "number " + toUtf8(numberText(thisYear(1, 2)));
+    const FixedNow clock(45365.75);  // 14 March 2024, 18:00: "3/4" is a day of 2024
     const Case cases[] = {
         {u"", "blank"},
         {u"   ", "text \"   \""},
@@ -87,8 +82,8 @@ TEST(TypedInput, RecognisedShapes) {
         {u"10:30 pm", "number 0.9375 fmt h:mm AM/PM"},
         {u"10:30:15",
          "number " + toUtf8(numberText((10 * 3600 + 30 * 60 + 15) / 86400.0)) + " fmt h:mm:ss"},
-        {u"3/4", march4 + " fmt d-mmm"},
-        {u"1/2", jan2 + " fmt d-mmm"},
+        {u"3/4", "number 45355 fmt d-mmm"},
+        {u"1/2", "number 45293 fmt d-mmm"},
         {u"13/4", "text \"13/4\""},
         {u"1 1/2", "text \"1 1/2\""},
         {u"1/2/2024 25:00", "text \"1/2/2024 25:00\""},

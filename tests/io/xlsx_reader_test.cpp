@@ -9,6 +9,7 @@
 
 #include "format/number_format.h"
 #include "tests/io/xlsx_test_package.h"
+#include "tests/io/zip_test_archive.h"
 
 namespace cellora {
 namespace {
@@ -457,7 +458,8 @@ TEST(XlsxReader, TooManyElementsInAPart) {
               "The .xlsx file expands to too much data to open safely.");
 }
 
-// Random byte changes to a valid package: each read gives a workbook or a message.
+// Random byte changes to a valid package: each read gives a workbook or one of the readers'
+// messages, and no other exception.
 TEST(XlsxReader, MutatedPackagesNeverCrash) {
     const std::string sheet =
         "<sheetData><row r=\"1\"><c r=\"A1\" t=\"s\" s=\"1\"><v>0</v></c><c "
@@ -471,6 +473,12 @@ TEST(XlsxReader, MutatedPackagesNeverCrash) {
     uint32_t seed = 99;
     auto rnd = [&] { return seed = seed * 1664525 + 1013904223; };
     const std::string alphabet = "<>/\"=&;#0123456789 abcdefrstvx:";
+    auto known = [](const std::string& message) {
+        return test::isZipReadMessage(message) ||
+               message == "Not a valid .xlsx file (xl/workbook.xml is missing)." ||
+               message == "Not a valid .xlsx file (shared strings part is missing)." ||
+               message == "The .xlsx file lists worksheets Cellora cannot find.";
+    };
     int opened = 0;
     for (int round = 0; round < 400; ++round) {
         // Mutate the XML (so parts still unpack) and, now and then, the archive bytes.
@@ -481,10 +489,11 @@ TEST(XlsxReader, MutatedPackagesNeverCrash) {
         for (int k = 0; k < 5; ++k) st[rnd() % st.size()] = alphabet[rnd() % alphabet.size()];
         std::string bytes = xlsxPackage(s, p);
         if (round % 3 == 0) bytes[rnd() % bytes.size()] = static_cast<char>(rnd());
-        try {
-            readXlsx(bytes);
+        const std::string message = failure(bytes);
+        if (message == "(no failure)") {
             ++opened;
-        } catch (const std::runtime_error&) {
+        } else {
+            EXPECT_TRUE(known(message)) << "round " << round << ": " << message;
         }
     }
     EXPECT_GT(opened, 100);

@@ -136,7 +136,8 @@ TEST(ZipReader, PiecesAddUpToTheEntry) {
     EXPECT_EQ(failure(damaged), "invalid block type");
 }
 
-// Random byte changes to a valid archive: each read ends in parts or a message, never a crash.
+// Random byte changes to a valid archive: each read ends in parts or one of the reader's
+// messages, never a crash or another exception.
 TEST(ZipReader, MutatedArchivesNeverCrash) {
     ZipWriter w;
     w.add("xl/workbook.xml", std::string(3000, 'a') + "<sheets/>");
@@ -144,16 +145,18 @@ TEST(ZipReader, MutatedArchivesNeverCrash) {
     const std::string base = w.finish();
     uint32_t seed = 12345;
     auto rnd = [&] { return seed = seed * 1664525 + 1013904223; };
+    int refused = 0;
     for (int round = 0; round < 1500; ++round) {
         std::string bytes = base;
         const int changes = 1 + rnd() % 6;
         for (int k = 0; k < changes; ++k) bytes[rnd() % bytes.size()] = static_cast<char>(rnd());
         if (rnd() % 5 == 0) bytes.resize(rnd() % bytes.size());
-        try {
-            readZip(bytes);
-        } catch (const std::runtime_error&) {
-        }
+        const std::string message = failure(bytes);
+        if (message == "(no failure)") continue;
+        ++refused;
+        EXPECT_TRUE(test::isZipReadMessage(message)) << "round " << round << ": " << message;
     }
+    EXPECT_GT(refused, 100);
 }
 
 }  // namespace

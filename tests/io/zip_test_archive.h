@@ -2,11 +2,41 @@
 // Hand-built archives for the ZIP tests: stored entries whose declared sizes, methods and
 // layout can lie, which no well-behaved writer would produce.
 
+#include <algorithm>
+#include <array>
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace cellora::test {
+
+// Whether a refusal of the ZIP reader carries one of its own messages, or one of zlib's
+// messages for raw deflate data, which it passes on.
+inline bool isZipReadMessage(std::string_view message) {
+    static constexpr std::array<std::string_view, 17> Known = {
+        "invalid zip data",
+        "invalid compressed data",
+        "unexpected end of compressed data",
+        "cannot start the decompressor",
+        "The .xlsx file contains an entry that is too large to open safely.",
+        "The .xlsx file expands to too much data to open safely.",
+        // zlib's inflate
+        "invalid block type",
+        "invalid stored block lengths",
+        "too many length or distance symbols",
+        "invalid code lengths set",
+        "invalid bit length repeat",
+        "invalid code -- missing end-of-block",
+        "invalid literal/lengths set",
+        "invalid distances set",
+        "invalid literal/length code",
+        "invalid distance code",
+        "invalid distance too far back",
+    };
+    if (message.starts_with("unknown compression type ")) return true;
+    return std::find(Known.begin(), Known.end(), message) != Known.end();
+}
 
 struct RawEntry {
     std::string name;

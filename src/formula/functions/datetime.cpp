@@ -29,57 +29,48 @@ int64_t clampedInteger(double x) {
     return static_cast<int64_t>(std::fmax(-ClampLimit, std::fmin(ClampLimit, x)));
 }
 
-Coerced<double> argSerial(const EvalValue& arg, const EvalContext& ctx) {
-    auto x = argNumber(arg, ctx);
-    if (x.ok() && x.value < 0) x.error = ErrorCode::Num;
-    return x;
-}
+// A parameter that is a date serial: a number, and #NUM! when it is negative.
+struct Serial {
+    double value = 0;
+    static Coerced<Serial> read(const EvalValue& arg, const EvalContext& ctx) {
+        auto x = argNumber(arg, ctx);
+        if (x.ok() && x.value < 0) x.error = ErrorCode::Num;
+        return {Serial{x.value}, x.error};
+    }
+};
 
 EvalValue serialResult(double serial) {
     if (!std::isfinite(serial) || serial < 0) return fail(ErrorCode::Num);
     return EvalValue::number(serial);
 }
 
-EvalValue today(Args, const EvalContext&) {
+EvalValue today() {
     return EvalValue::number(todaySerial());
 }
 
-EvalValue now(Args, const EvalContext&) {
+EvalValue now() {
     return EvalValue::number(nowSerial());
 }
 
-EvalValue date(Args args, const EvalContext& ctx) {
-    double parts[3];
-    for (int i = 0; i < 3; ++i) {
-        auto x = argNumber(args[i], ctx);
-        if (!x.ok()) return fail(*x.error);
-        parts[i] = std::floor(x.value);
-    }
-    double year = parts[0];
+EvalValue date(double year, double month, double day) {
+    year = std::floor(year);
     if (!(year >= 0 && year <= 9999)) return fail(ErrorCode::Num);
     if (year < 1900) year += 1900;
-    return serialResult(dateToSerial(static_cast<int64_t>(year), clampedInteger(parts[1]),
-                                     clampedInteger(parts[2])));
+    return serialResult(dateToSerial(static_cast<int64_t>(year), clampedInteger(std::floor(month)),
+                                     clampedInteger(std::floor(day))));
 }
 
-EvalValue timeOfDay(Args args, const EvalContext& ctx) {
-    double seconds = 0;
-    constexpr double Scale[3] = {3600, 60, 1};
-    for (int i = 0; i < 3; ++i) {
-        auto x = argNumber(args[i], ctx);
-        if (!x.ok()) return fail(*x.error);
-        seconds += x.value * Scale[i];
-    }
-    if (!(seconds >= 0) || !std::isfinite(seconds)) return fail(ErrorCode::Num);
+EvalValue timeOfDay(double hours, double minutes, double seconds) {
+    // Summed from +0, so that three negative zeros make 0 rather than -0.
+    const double total = 0.0 + hours * 3600 + minutes * 60 + seconds;
+    if (!(total >= 0) || !std::isfinite(total)) return fail(ErrorCode::Num);
     // Whole days are dropped in seconds, where they are exact: TIME(25, 0, 0) is 1/24.
-    return EvalValue::number(std::fmod(seconds, 86400) / 86400);
+    return EvalValue::number(std::fmod(total, 86400) / 86400);
 }
 
 // YEAR, MONTH, DAY, HOUR, MINUTE and SECOND: one field of a serial.
 template <int (*Field)(double)>
-EvalValue field(Args args, const EvalContext& ctx) {
-    auto x = argSerial(args[0], ctx);
-    if (!x.ok()) return fail(*x.error);
+EvalValue field(Serial x) {
     return EvalValue::number(Field(x.value));
 }
 
@@ -102,35 +93,24 @@ int second(double s) {
     return timeParts(s).s;
 }
 
-EvalValue weekday(Args args, const EvalContext& ctx) {
-    auto x = argSerial(args[0], ctx);
-    if (!x.ok()) return fail(*x.error);
-    Coerced<double> type{1, std::nullopt};
-    if (args.size() > 1) type = argNumber(args[1], ctx);
-    if (!type.ok()) return fail(*type.error);
+EvalValue weekday(Serial x, NumberOr<1> type) {
     const int w = weekdayIndex(x.value);
-    if (type.value == 1) return EvalValue::number(w + 1);
-    if (type.value == 2) return EvalValue::number((w + 6) % 7 + 1);
-    if (type.value == 3) return EvalValue::number((w + 6) % 7);
+    if (type == 1) return EvalValue::number(w + 1);
+    if (type == 2) return EvalValue::number((w + 6) % 7 + 1);
+    if (type == 3) return EvalValue::number((w + 6) % 7);
     return fail(ErrorCode::Num);
 }
 
 // DATEVALUE keeps the whole days of a parsed text, TIMEVALUE the fraction.
 template <bool WholeDays>
-EvalValue parsedText(Args args, const EvalContext& ctx) {
-    auto s = argText(args[0], ctx);
-    if (!s.ok()) return fail(*s.error);
-    const auto serial = parseDateTimeText(s.value.view());
+EvalValue parsedText(const Text& s) {
+    const auto serial = parseDateTimeText(s.view());
     if (!serial) return fail(ErrorCode::Value);
     const double days = std::floor(*serial);
     return EvalValue::number(WholeDays ? days : *serial - days);
 }
 
-EvalValue days(Args args, const EvalContext& ctx) {
-    auto end = argSerial(args[0], ctx);
-    if (!end.ok()) return fail(*end.error);
-    auto start = argSerial(args[1], ctx);
-    if (!start.ok()) return fail(*start.error);
+EvalValue days(Serial end, Serial start) {
     return EvalValue::number(std::floor(end.value) - std::floor(start.value));
 }
 
@@ -153,29 +133,19 @@ double shiftMonths(const DateParts& d, int64_t months, bool lastDay) {
     return dateToSerial(y, m, lastDay ? length : std::min(d.d, length));
 }
 
-// EDATE and EOMONTH: (start_date, months), the months truncated toward zero.
+// EDATE and EOMONTH: the months truncated toward zero.
 template <bool LastDay>
-EvalValue monthsAfter(Args args, const EvalContext& ctx) {
-    auto start = argSerial(args[0], ctx);
-    if (!start.ok()) return fail(*start.error);
-    auto months = argNumber(args[1], ctx);
-    if (!months.ok()) return fail(*months.error);
+EvalValue monthsAfter(Serial start, double months) {
     return serialResult(
-        shiftMonths(serialToDate(start.value), clampedInteger(std::trunc(months.value)), LastDay));
+        shiftMonths(serialToDate(start.value), clampedInteger(std::trunc(months)), LastDay));
 }
 
-EvalValue datedif(Args args, const EvalContext& ctx) {
-    auto start = argSerial(args[0], ctx);
-    if (!start.ok()) return fail(*start.error);
-    auto end = argSerial(args[1], ctx);
-    if (!end.ok()) return fail(*end.error);
-    auto unit = argText(args[2], ctx);
-    if (!unit.ok()) return fail(*unit.error);
+EvalValue datedif(Serial start, Serial end, const Text& unit) {
     const double from = std::floor(start.value), to = std::floor(end.value);
     if (to < from) return fail(ErrorCode::Num);
     const DateParts a = serialToDate(from), b = serialToDate(to);
     const int64_t months = monthIndex(b) - monthIndex(a) - (b.d < a.d ? 1 : 0);
-    const std::u16string u = toUpper(unit.value.view());
+    const std::u16string u = toUpper(unit.view());
     if (u == u"D") return EvalValue::number(to - from);
     if (u == u"M") return EvalValue::number(static_cast<double>(months));
     if (u == u"Y") return EvalValue::number(static_cast<double>(months / 12));
@@ -188,24 +158,24 @@ constexpr std::u16string_view Serial = u"serial_number";
 
 // clang-format off
 constexpr FunctionSpec Table[] = {
-    // name           min max category            volatile body                  lazy     sig / desc
-    {u"DATE",         3,  3,  Category::DateTime, false, date,                  nullptr, u"year, month, day", u"Returns the serial number of a particular date."},
-    {u"DATEDIF",      3,  3,  Category::DateTime, false, datedif,               nullptr, u"start_date, end_date, unit", u"Calculates the difference between two dates."},
-    {u"DATEVALUE",    1,  1,  Category::DateTime, false, parsedText<true>,      nullptr, u"date_text", u"Converts a date in the form of text to a serial number."},
-    {u"DAY",          1,  1,  Category::DateTime, false, field<day>,            nullptr, Serial, u"Converts a serial number to a day of the month."},
-    {u"DAYS",         2,  2,  Category::DateTime, false, days,                  nullptr, u"end_date, start_date", u"Returns the number of days between two dates."},
-    {u"EDATE",        2,  2,  Category::DateTime, false, monthsAfter<false>,    nullptr, u"start_date, months", u"Returns the date that is the indicated number of months before or after the start date."},
-    {u"EOMONTH",      2,  2,  Category::DateTime, false, monthsAfter<true>,     nullptr, u"start_date, months", u"Returns the last day of the month before or after a specified number of months."},
-    {u"HOUR",         1,  1,  Category::DateTime, false, field<hour>,           nullptr, Serial, u"Converts a serial number to an hour."},
-    {u"MINUTE",       1,  1,  Category::DateTime, false, field<minute>,         nullptr, Serial, u"Converts a serial number to a minute."},
-    {u"MONTH",        1,  1,  Category::DateTime, false, field<month>,          nullptr, Serial, u"Converts a serial number to a month."},
-    {u"NOW",          0,  0,  Category::DateTime, true,  now,                   nullptr, u"", u"Returns the current date and time."},
-    {u"SECOND",       1,  1,  Category::DateTime, false, field<second>,         nullptr, Serial, u"Converts a serial number to a second."},
-    {u"TIME",         3,  3,  Category::DateTime, false, timeOfDay,             nullptr, u"hour, minute, second", u"Returns the serial number of a particular time."},
-    {u"TIMEVALUE",    1,  1,  Category::DateTime, false, parsedText<false>,     nullptr, u"time_text", u"Converts a time in the form of text to a serial number."},
-    {u"TODAY",        0,  0,  Category::DateTime, true,  today,                 nullptr, u"", u"Returns the current date."},
-    {u"WEEKDAY",      1,  2,  Category::DateTime, false, weekday,               nullptr, u"serial_number, [return_type]", u"Converts a serial number to a day of the week."},
-    {u"YEAR",         1,  1,  Category::DateTime, false, field<year>,           nullptr, Serial, u"Converts a serial number to a year."},
+    // name           min max category            volatile body                       lazy     sig / desc
+    {u"DATE",         3,  3,  Category::DateTime, false, typed<date>,               nullptr, u"year, month, day", u"Returns the serial number of a particular date."},
+    {u"DATEDIF",      3,  3,  Category::DateTime, false, typed<datedif>,            nullptr, u"start_date, end_date, unit", u"Calculates the difference between two dates."},
+    {u"DATEVALUE",    1,  1,  Category::DateTime, false, typed<parsedText<true>>,   nullptr, u"date_text", u"Converts a date in the form of text to a serial number."},
+    {u"DAY",          1,  1,  Category::DateTime, false, typed<field<day>>,         nullptr, Serial, u"Converts a serial number to a day of the month."},
+    {u"DAYS",         2,  2,  Category::DateTime, false, typed<days>,               nullptr, u"end_date, start_date", u"Returns the number of days between two dates."},
+    {u"EDATE",        2,  2,  Category::DateTime, false, typed<monthsAfter<false>>, nullptr, u"start_date, months", u"Returns the date that is the indicated number of months before or after the start date."},
+    {u"EOMONTH",      2,  2,  Category::DateTime, false, typed<monthsAfter<true>>,  nullptr, u"start_date, months", u"Returns the last day of the month before or after a specified number of months."},
+    {u"HOUR",         1,  1,  Category::DateTime, false, typed<field<hour>>,        nullptr, Serial, u"Converts a serial number to an hour."},
+    {u"MINUTE",       1,  1,  Category::DateTime, false, typed<field<minute>>,      nullptr, Serial, u"Converts a serial number to a minute."},
+    {u"MONTH",        1,  1,  Category::DateTime, false, typed<field<month>>,       nullptr, Serial, u"Converts a serial number to a month."},
+    {u"NOW",          0,  0,  Category::DateTime, true,  typed<now>,                nullptr, u"", u"Returns the current date and time."},
+    {u"SECOND",       1,  1,  Category::DateTime, false, typed<field<second>>,      nullptr, Serial, u"Converts a serial number to a second."},
+    {u"TIME",         3,  3,  Category::DateTime, false, typed<timeOfDay>,          nullptr, u"hour, minute, second", u"Returns the serial number of a particular time."},
+    {u"TIMEVALUE",    1,  1,  Category::DateTime, false, typed<parsedText<false>>,  nullptr, u"time_text", u"Converts a time in the form of text to a serial number."},
+    {u"TODAY",        0,  0,  Category::DateTime, true,  typed<today>,              nullptr, u"", u"Returns the current date."},
+    {u"WEEKDAY",      1,  2,  Category::DateTime, false, typed<weekday>,            nullptr, u"serial_number, [return_type]", u"Converts a serial number to a day of the week."},
+    {u"YEAR",         1,  1,  Category::DateTime, false, typed<field<year>>,        nullptr, Serial, u"Converts a serial number to a year."},
 };
 // clang-format on
 

@@ -199,21 +199,17 @@ std::optional<int32_t> xsearch(const Line& line, const Value& key, double mode, 
     return equal ? equal : best;
 }
 
-// VLOOKUP and HLOOKUP: (value, table, index, [range_lookup]).
+// VLOOKUP and HLOOKUP. A range_lookup that is not a logical asks for the approximate search.
 template <bool Vertical>
-EvalValue tableLookup(Args args, const EvalContext& ctx) {
-    const Value key = argValue(args[0], ctx);
-    if (key.isError()) return key;
-    if (args[1].isError()) return args[1];
-    const LookupTable table(args[1]);
-    auto index = argNumber(args[2], ctx);
-    if (!index.ok()) return fail(*index.error);
+EvalValue tableLookup(const Value& key, const EvalValue& tableArg, double index,
+                      const EvalValue* rangeLookup, const EvalContext& ctx) {
+    const LookupTable table(tableArg);
     bool exact = false;
-    if (args.size() > 3) {
-        const auto approximate = toBoolean(argValue(args[3], ctx));
+    if (rangeLookup) {
+        const auto approximate = toBoolean(argValue(*rangeLookup, ctx));
         exact = approximate.ok() && !approximate.value;
     }
-    const double k = std::floor(index.value);
+    const double k = std::floor(index);
     if (k < 1) return fail(ErrorCode::Value);
     if (k > (Vertical ? table.cols() : table.rows())) return fail(ErrorCode::Ref);
     const Line line = Vertical ? Line::column(table, 0) : Line::row(table, 0);
@@ -223,38 +219,22 @@ EvalValue tableLookup(Args args, const EvalContext& ctx) {
     return blankAsZero(Vertical ? table.cell(*found, other) : table.cell(other, *found));
 }
 
-// An optional number argument: its default when absent.
-Coerced<double> optionalNumber(Args args, std::size_t i, double fallback, const EvalContext& ctx) {
-    if (i >= args.size()) return {fallback, std::nullopt};
-    return argNumber(args[i], ctx);
-}
-
-EvalValue match(Args args, const EvalContext& ctx) {
-    const Value key = argValue(args[0], ctx);
-    if (key.isError()) return key;
-    if (args[1].isError()) return args[1];
-    auto type = optionalNumber(args, 2, 1, ctx);
-    if (!type.ok()) return fail(*type.error);
-    const LookupTable table(args[1]);
+EvalValue match(const Value& key, const EvalValue& lookIn, NumberOr<1> type,
+                const EvalContext& ctx) {
+    const LookupTable table(lookIn);
     if (table.rows() != 1 && table.cols() != 1) return fail(ErrorCode::NA);
     const Line line = table.cols() == 1 ? Line::column(table, 0) : Line::row(table, 0);
-    const auto found = type.value == 0 ? exactSearch(line, key, true, false, ctx)
-                                       : bisect(line, key, type.value < 0);
+    const auto found =
+        type == 0 ? exactSearch(line, key, true, false, ctx) : bisect(line, key, type < 0);
     if (!found) return fail(ErrorCode::NA);
     return EvalValue::number(*found + 1);
 }
 
-EvalValue xmatch(Args args, const EvalContext& ctx) {
-    const Value key = argValue(args[0], ctx);
-    if (key.isError()) return key;
-    if (args[1].isError()) return args[1];
-    auto mode = optionalNumber(args, 2, 0, ctx);
-    if (!mode.ok()) return fail(*mode.error);
-    auto search = optionalNumber(args, 3, 1, ctx);
-    if (!search.ok()) return fail(*search.error);
-    const LookupTable table(args[1]);
+EvalValue xmatch(const Value& key, const EvalValue& lookIn, NumberOr<0> mode, NumberOr<1> search,
+                 const EvalContext& ctx) {
+    const LookupTable table(lookIn);
     const Line line = table.cols() == 1 ? Line::column(table, 0) : Line::row(table, 0);
-    const auto found = xsearch(line, key, mode.value, search.value, ctx);
+    const auto found = xsearch(line, key, mode, search, ctx);
     if (!found) return fail(ErrorCode::NA);
     return EvalValue::number(*found + 1);
 }
@@ -279,46 +259,42 @@ EvalValue slice(const LookupTable& t, std::optional<int32_t> row, std::optional<
     return ArrayRef(std::move(out));
 }
 
-EvalValue xlookup(Args args, const EvalContext& ctx) {
-    const Value key = argValue(args[0], ctx);
-    if (key.isError()) return key;
-    if (args[1].isError()) return args[1];
-    if (args[2].isError()) return args[2];
-    const LookupTable lookIn(args[1]), result(args[2]);
+// The modes are read only once the shapes fit, so a mismatch is #VALUE! whatever they hold.
+EvalValue xlookup(const Value& key, const EvalValue& lookInArg, const EvalValue& resultArg,
+                  Args rest, const EvalContext& ctx) {
+    const LookupTable lookIn(lookInArg), result(resultArg);
     if (lookIn.rows() != 1 && lookIn.cols() != 1) return fail(ErrorCode::Value);
     const bool vertical = lookIn.cols() == 1;
     if (vertical ? result.rows() != lookIn.rows() : result.cols() != lookIn.cols()) {
         return fail(ErrorCode::Value);
     }
-    auto mode = optionalNumber(args, 4, 0, ctx);
-    if (!mode.ok()) return fail(*mode.error);
-    auto search = optionalNumber(args, 5, 1, ctx);
-    if (!search.ok()) return fail(*search.error);
-    const Line line = vertical ? Line::column(lookIn, 0) : Line::row(lookIn, 0);
-    const auto found = xsearch(line, key, mode.value, search.value, ctx);
-    if (!found) {
-        const bool given = args.size() > 3 && !(args[3].isScalar() && args[3].scalar().isBlank());
-        return given ? args[3] : fail(ErrorCode::NA);
-    }
-    if (vertical) {
-        if (result.cols() == 1) return blankAsZero(result.cell(*found, 0));
-        return slice(result, *found, std::nullopt);
-    }
-    if (result.rows() == 1) return blankAsZero(result.cell(0, *found));
-    return slice(result, std::nullopt, *found);
+    return withArgs(
+        rest, ctx,
+        [&](const EvalValue* ifNotFound, NumberOr<0> mode, NumberOr<1> search) -> EvalValue {
+            const Line line = vertical ? Line::column(lookIn, 0) : Line::row(lookIn, 0);
+            const auto found = xsearch(line, key, mode, search, ctx);
+            if (!found) {
+                const bool given =
+                    ifNotFound && !(ifNotFound->isScalar() && ifNotFound->scalar().isBlank());
+                return given ? *ifNotFound : fail(ErrorCode::NA);
+            }
+            if (vertical) {
+                if (result.cols() == 1) return blankAsZero(result.cell(*found, 0));
+                return slice(result, *found, std::nullopt);
+            }
+            if (result.rows() == 1) return blankAsZero(result.cell(0, *found));
+            return slice(result, std::nullopt, *found);
+        });
 }
 
-EvalValue lookup(Args args, const EvalContext& ctx) {
-    const Value key = argValue(args[0], ctx);
-    if (key.isError()) return key;
-    if (args[1].isError()) return args[1];
-    if (args.size() > 2 && args[2].isError()) return args[2];
-    const LookupTable vector(args[1]);
+EvalValue lookup(const Value& key, const EvalValue& vectorArg, const EvalValue* resultArg) {
+    if (resultArg && resultArg->isError()) return *resultArg;
+    const LookupTable vector(vectorArg);
     const bool down = vector.cols() == 1 || vector.rows() > 1;
     const auto found = bisect(down ? Line::column(vector, 0) : Line::row(vector, 0), key, false);
     if (!found) return fail(ErrorCode::NA);
-    if (args.size() > 2) {
-        const LookupTable result(args[2]);
+    if (resultArg) {
+        const LookupTable result(*resultArg);
         return blankAsZero(result.cols() == 1 ? result.cell(*found, 0) : result.cell(0, *found));
     }
     if (vector.cols() == 1) return blankAsZero(vector.cell(*found, 0));
@@ -326,16 +302,11 @@ EvalValue lookup(Args args, const EvalContext& ctx) {
     return blankAsZero(vector.cell(0, *found));
 }
 
-EvalValue indexOf(Args args, const EvalContext& ctx) {
-    if (args[0].isError()) return args[0];
-    auto row = argNumber(args[1], ctx);
-    if (!row.ok()) return fail(*row.error);
-    auto col = optionalNumber(args, 2, 0, ctx);
-    if (!col.ok()) return fail(*col.error);
-    const LookupTable table(args[0]);
+EvalValue indexOf(const EvalValue& array, double row, std::optional<double> col) {
+    const LookupTable table(array);
     const int64_t rows = table.rows(), cols = table.cols();
-    double i = std::floor(row.value), j = std::floor(col.value);
-    if (args.size() < 3) {
+    double i = std::floor(row), j = std::floor(col.value_or(0));
+    if (!col) {
         if (rows == 1 && cols > 1) {
             j = i;
             i = 1;
@@ -351,7 +322,7 @@ EvalValue indexOf(Args args, const EvalContext& ctx) {
         if (cj > 0) r.c1 = r.c2 = r.c1 + cj - 1;
         return r;
     }
-    if (ri == 0 && cj == 0) return args[0];
+    if (ri == 0 && cj == 0) return array;
     if (ri == 0) return slice(table, std::nullopt, cj - 1);
     if (cj == 0) return slice(table, ri - 1, std::nullopt);
     return table.cell(ri - 1, cj - 1);
@@ -366,9 +337,7 @@ EvalValue chooseLazy(const LazyArgs& args, const EvalContext& ctx) {
 }
 
 template <bool Rows>
-EvalValue extent(Args args, const EvalContext&) {
-    const EvalValue& v = args[0];
-    if (v.isError()) return v;
+EvalValue extent(const EvalValue& v) {
     if (v.isRange()) {
         const RangeValue& r = v.range();
         return EvalValue::number(static_cast<double>(Rows ? r.rows() : r.cols()));
@@ -399,19 +368,19 @@ EvalValue positionLazy(const LazyArgs& args, const EvalContext& ctx) {
 
 // clang-format off
 constexpr FunctionSpec Table[] = {
-    // name       min max        category          volatile body                     lazy                 sig / desc
-    {u"CHOOSE",   2,  Unbounded, Category::Lookup, false, nullptr,                 chooseLazy,          u"index_num, value1, [value2], ...", u"Chooses a value from a list of values."},
-    {u"COLUMN",   0,  1,         Category::Lookup, false, nullptr,                 positionLazy<false>, u"[reference]", u"Returns the column number of a reference."},
-    {u"COLUMNS",  1,  1,         Category::Lookup, false, extent<false>,           nullptr,             u"array", u"Returns the number of columns in a reference."},
-    {u"HLOOKUP",  3,  4,         Category::Lookup, false, tableLookup<false>,      nullptr,             u"lookup_value, table_array, row_index_num, [range_lookup]", u"Looks in the top row of a table and returns the value in the same column from a row you specify."},
-    {u"INDEX",    2,  3,         Category::Lookup, false, indexOf,                 nullptr,             u"array, row_num, [column_num]", u"Returns a value or the reference to a value from within a table or range."},
-    {u"LOOKUP",   2,  3,         Category::Lookup, false, lookup,                  nullptr,             u"lookup_value, lookup_vector, [result_vector]", u"Looks up a value in a vector."},
-    {u"MATCH",    2,  3,         Category::Lookup, false, match,                   nullptr,             u"lookup_value, lookup_array, [match_type]", u"Returns the relative position of an item in an array."},
-    {u"ROW",      0,  1,         Category::Lookup, false, nullptr,                 positionLazy<true>,  u"[reference]", u"Returns the row number of a reference."},
-    {u"ROWS",     1,  1,         Category::Lookup, false, extent<true>,            nullptr,             u"array", u"Returns the number of rows in a reference."},
-    {u"VLOOKUP",  3,  4,         Category::Lookup, false, tableLookup<true>,       nullptr,             u"lookup_value, table_array, col_index_num, [range_lookup]", u"Looks for a value in the leftmost column of a table, and then returns a value in the same row from a column you specify."},
-    {u"XLOOKUP",  3,  6,         Category::Lookup, false, xlookup,                 nullptr,             u"lookup_value, lookup_array, return_array, [if_not_found], [match_mode], [search_mode]", u"Searches a range or an array and returns an item corresponding to the first match found."},
-    {u"XMATCH",   2,  4,         Category::Lookup, false, xmatch,                  nullptr,             u"lookup_value, lookup_array, [match_mode], [search_mode]", u"Returns the relative position of an item in an array or range."},
+    // name       min max        category          volatile body                       lazy                 sig / desc
+    {u"CHOOSE",   2,  Unbounded, Category::Lookup, false, nullptr,                   chooseLazy,          u"index_num, value1, [value2], ...", u"Chooses a value from a list of values."},
+    {u"COLUMN",   0,  1,         Category::Lookup, false, nullptr,                   positionLazy<false>, u"[reference]", u"Returns the column number of a reference."},
+    {u"COLUMNS",  1,  1,         Category::Lookup, false, typed<extent<false>>,      nullptr,             u"array", u"Returns the number of columns in a reference."},
+    {u"HLOOKUP",  3,  4,         Category::Lookup, false, typed<tableLookup<false>>, nullptr,             u"lookup_value, table_array, row_index_num, [range_lookup]", u"Looks in the top row of a table and returns the value in the same column from a row you specify."},
+    {u"INDEX",    2,  3,         Category::Lookup, false, typed<indexOf>,            nullptr,             u"array, row_num, [column_num]", u"Returns a value or the reference to a value from within a table or range."},
+    {u"LOOKUP",   2,  3,         Category::Lookup, false, typed<lookup>,             nullptr,             u"lookup_value, lookup_vector, [result_vector]", u"Looks up a value in a vector."},
+    {u"MATCH",    2,  3,         Category::Lookup, false, typed<match>,              nullptr,             u"lookup_value, lookup_array, [match_type]", u"Returns the relative position of an item in an array."},
+    {u"ROW",      0,  1,         Category::Lookup, false, nullptr,                   positionLazy<true>,  u"[reference]", u"Returns the row number of a reference."},
+    {u"ROWS",     1,  1,         Category::Lookup, false, typed<extent<true>>,       nullptr,             u"array", u"Returns the number of rows in a reference."},
+    {u"VLOOKUP",  3,  4,         Category::Lookup, false, typed<tableLookup<true>>,  nullptr,             u"lookup_value, table_array, col_index_num, [range_lookup]", u"Looks for a value in the leftmost column of a table, and then returns a value in the same row from a column you specify."},
+    {u"XLOOKUP",  3,  6,         Category::Lookup, false, typed<xlookup>,            nullptr,             u"lookup_value, lookup_array, return_array, [if_not_found], [match_mode], [search_mode]", u"Searches a range or an array and returns an item corresponding to the first match found."},
+    {u"XMATCH",   2,  4,         Category::Lookup, false, typed<xmatch>,             nullptr,             u"lookup_value, lookup_array, [match_mode], [search_mode]", u"Returns the relative position of an item in an array or range."},
 };
 // clang-format on
 

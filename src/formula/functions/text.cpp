@@ -67,20 +67,16 @@ EvalValue concat(Args args, const EvalContext& ctx) {
     return text(std::move(out));
 }
 
-EvalValue textjoin(Args args, const EvalContext& ctx) {
-    auto delimiter = argText(args[0], ctx);
-    if (!delimiter.ok()) return fail(*delimiter.error);
-    auto ignoreEmpty = toBoolean(argValue(args[1], ctx));
-    if (!ignoreEmpty.ok()) return fail(*ignoreEmpty.error);
+EvalValue textjoin(const Text& delimiter, bool ignoreEmpty, Args texts) {
     std::u16string out;
     bool first = true;
-    for (std::size_t i = 2; i < args.size(); ++i) {
-        const ArrayRef rows = rangeRows(args[i]);
+    for (const EvalValue& arg : texts) {
+        const ArrayRef rows = rangeRows(arg);
         for (const Value& v : rows->cells) {
             auto t = toText(v);
             if (!t.ok()) return fail(*t.error);
-            if (ignoreEmpty.value && t.value.empty()) continue;
-            if (!first) out.append(delimiter.value.view());
+            if (ignoreEmpty && t.value.empty()) continue;
+            if (!first) out.append(delimiter.view());
             out.append(t.value.view());
             first = false;
         }
@@ -88,45 +84,30 @@ EvalValue textjoin(Args args, const EvalContext& ctx) {
     return text(std::move(out));
 }
 
-// LEFT and RIGHT: (text, [num_chars = 1]).
+// LEFT and RIGHT.
 template <bool FromLeft>
-EvalValue edge(Args args, const EvalContext& ctx) {
-    auto s = argText(args[0], ctx);
-    if (!s.ok()) return fail(*s.error);
-    Coerced<double> n{1, std::nullopt};
-    if (args.size() > 1) n = argNumber(args[1], ctx);
-    if (!n.ok()) return fail(*n.error);
-    if (n.value < 0) return fail(ErrorCode::Value);
-    const std::u16string_view v = s.value.view();
-    const std::size_t k = countOf(n.value, v.size());
+EvalValue edge(const Text& s, NumberOr<1> n) {
+    if (n < 0) return fail(ErrorCode::Value);
+    const std::u16string_view v = s.view();
+    const std::size_t k = countOf(n, v.size());
     return text(std::u16string(FromLeft ? v.substr(0, k) : v.substr(v.size() - k)));
 }
 
-EvalValue mid(Args args, const EvalContext& ctx) {
-    auto s = argText(args[0], ctx);
-    if (!s.ok()) return fail(*s.error);
-    auto start = argNumber(args[1], ctx);
-    if (!start.ok()) return fail(*start.error);
-    auto n = argNumber(args[2], ctx);
-    if (!n.ok()) return fail(*n.error);
-    if (start.value < 1 || n.value < 0) return fail(ErrorCode::Value);
-    const std::u16string_view v = s.value.view();
-    const std::size_t from = countOf(start.value, v.size() + 1) - 1;
-    return text(std::u16string(v.substr(from, countOf(n.value, v.size()))));
+EvalValue mid(const Text& s, double start, double n) {
+    if (start < 1 || n < 0) return fail(ErrorCode::Value);
+    const std::u16string_view v = s.view();
+    const std::size_t from = countOf(start, v.size() + 1) - 1;
+    return text(std::u16string(v.substr(from, countOf(n, v.size()))));
 }
 
-EvalValue len(Args args, const EvalContext& ctx) {
-    auto s = argText(args[0], ctx);
-    if (!s.ok()) return fail(*s.error);
-    return EvalValue::number(static_cast<double>(s.value.size()));
+EvalValue len(const Text& s) {
+    return EvalValue::number(static_cast<double>(s.size()));
 }
 
 // UPPER, LOWER, TRIM, CLEAN and PROPER: one text in, one text out.
 template <std::u16string (*Map)(std::u16string_view)>
-EvalValue mapText(Args args, const EvalContext& ctx) {
-    auto s = argText(args[0], ctx);
-    if (!s.ok()) return fail(*s.error);
-    return text(Map(s.value.view()));
+EvalValue mapText(const Text& s) {
+    return text(Map(s.view()));
 }
 
 std::u16string upper(std::u16string_view s) {
@@ -184,49 +165,33 @@ std::u16string proper(std::u16string_view s) {
     return out;
 }
 
-EvalValue exact(Args args, const EvalContext& ctx) {
-    auto a = argText(args[0], ctx);
-    if (!a.ok()) return fail(*a.error);
-    auto b = argText(args[1], ctx);
-    if (!b.ok()) return fail(*b.error);
-    return Value::logical(a.value.view() == b.value.view());
+EvalValue exact(const Text& a, const Text& b) {
+    return Value::logical(a.view() == b.view());
 }
 
-EvalValue rept(Args args, const EvalContext& ctx) {
-    auto s = argText(args[0], ctx);
-    if (!s.ok()) return fail(*s.error);
-    auto n = argNumber(args[1], ctx);
-    if (!n.ok()) return fail(*n.error);
-    if (n.value < 0) return fail(ErrorCode::Value);
-    const double times = std::floor(n.value);
-    if (s.value.empty()) return text(u"");
-    if (static_cast<double>(s.value.size()) * times > MaxTextLength) return fail(ErrorCode::Value);
+EvalValue rept(const Text& s, double n) {
+    if (n < 0) return fail(ErrorCode::Value);
+    const double times = std::floor(n);
+    if (s.empty()) return text(u"");
+    if (static_cast<double>(s.size()) * times > MaxTextLength) return fail(ErrorCode::Value);
     std::u16string out;
-    out.reserve(s.value.size() * static_cast<std::size_t>(times));
-    for (double i = 0; i < times; ++i) out.append(s.value.view());
+    out.reserve(s.size() * static_cast<std::size_t>(times));
+    for (double i = 0; i < times; ++i) out.append(s.view());
     return text(std::move(out));
 }
 
-EvalValue charFn(Args args, const EvalContext& ctx) {
-    auto n = argNumber(args[0], ctx);
-    if (!n.ok()) return fail(*n.error);
-    if (n.value < 1 || n.value > 255) return fail(ErrorCode::Value);
-    return text(std::u16string(1, static_cast<char16_t>(std::floor(n.value))));
+EvalValue charFn(double n) {
+    if (n < 1 || n > 255) return fail(ErrorCode::Value);
+    return text(std::u16string(1, static_cast<char16_t>(std::floor(n))));
 }
 
-EvalValue code(Args args, const EvalContext& ctx) {
-    auto s = argText(args[0], ctx);
-    if (!s.ok()) return fail(*s.error);
-    if (s.value.empty()) return fail(ErrorCode::Value);
-    return EvalValue::number(s.value.view()[0]);
+EvalValue code(const Text& s) {
+    if (s.empty()) return fail(ErrorCode::Value);
+    return EvalValue::number(s.view()[0]);
 }
 
-EvalValue value(Args args, const EvalContext& ctx) {
-    const Value v = argValue(args[0], ctx);
-    if (v.isNumber()) return v;
-    auto n = toNumber(v);
-    if (!n.ok()) return fail(*n.error);
-    return EvalValue::number(n.value);
+EvalValue value(double n) {
+    return EvalValue::number(n);
 }
 
 // The first position at or after `from` where `find` occurs (letter case ignored, wildcards
@@ -259,20 +224,11 @@ std::size_t searchFrom(std::u16string_view within, std::u16string_view find, std
     return std::u16string_view::npos;
 }
 
-// FIND and SEARCH: (find_text, within_text, [start_num = 1]).
+// FIND and SEARCH.
 template <bool Search>
-EvalValue findText(Args args, const EvalContext& ctx) {
-    auto find = argText(args[0], ctx);
-    if (!find.ok()) return fail(*find.error);
-    auto within = argText(args[1], ctx);
-    if (!within.ok()) return fail(*within.error);
-    Coerced<double> start{1, std::nullopt};
-    if (args.size() > 2) start = argNumber(args[2], ctx);
-    if (!start.ok()) return fail(*start.error);
-    const std::u16string_view w = within.value.view(), f = find.value.view();
-    if (start.value < 1 || start.value > static_cast<double>(w.size()) + 1) {
-        return fail(ErrorCode::Value);
-    }
+EvalValue findText(const Text& find, const Text& within, NumberOr<1> start) {
+    const std::u16string_view w = within.view(), f = find.view();
+    if (start < 1 || start > static_cast<double>(w.size()) + 1) return fail(ErrorCode::Value);
     const std::size_t from = static_cast<std::size_t>(start.value) - 1;
     const std::size_t at = Search ? searchFrom(w, f, from) : w.find(f, from);
     if (at == std::u16string_view::npos) return fail(ErrorCode::Value);
@@ -292,67 +248,51 @@ std::u16string replaceAll(std::u16string_view s, std::u16string_view old,
     return out;
 }
 
-EvalValue substitute(Args args, const EvalContext& ctx) {
-    auto s = argText(args[0], ctx);
-    if (!s.ok()) return fail(*s.error);
-    auto old = argText(args[1], ctx);
-    if (!old.ok()) return fail(*old.error);
-    auto with = argText(args[2], ctx);
-    if (!with.ok()) return fail(*with.error);
-    const std::u16string_view v = s.value.view(), o = old.value.view();
-    if (o.empty()) return Value::text(s.value);
-    if (args.size() < 4) return text(replaceAll(v, o, with.value.view()));
-    auto instance = argNumber(args[3], ctx);
-    if (!instance.ok()) return fail(*instance.error);
-    if (instance.value < 1) return Value::text(s.value);
-    // Occurrences may overlap: each search starts one unit after the previous match.
-    std::size_t at = v.find(o);
-    for (double k = std::ceil(instance.value); k > 1 && at != std::u16string_view::npos; --k) {
-        at = v.find(o, at + 1);
-    }
-    if (at == std::u16string_view::npos) return Value::text(s.value);
-    std::u16string out(v.substr(0, at));
-    out.append(with.value.view());
-    out.append(v.substr(at + o.size()));
-    return text(std::move(out));
+// The instance number is read only when there is something to replace: SUBSTITUTE("a", "",
+// "b", 1/0) is "a".
+EvalValue substitute(const Text& s, const Text& old, const Text& with, Args instanceArg,
+                     const EvalContext& ctx) {
+    const std::u16string_view v = s.view(), o = old.view();
+    if (o.empty()) return Value::text(s);
+    if (instanceArg.empty()) return text(replaceAll(v, o, with));
+    return withArgs(instanceArg, ctx, [&](double instance) -> EvalValue {
+        if (instance < 1) return Value::text(s);
+        // Occurrences may overlap: each search starts one unit after the previous match.
+        std::size_t at = v.find(o);
+        for (double k = std::ceil(instance); k > 1 && at != std::u16string_view::npos; --k) {
+            at = v.find(o, at + 1);
+        }
+        if (at == std::u16string_view::npos) return Value::text(s);
+        std::u16string out(v.substr(0, at));
+        out.append(with.view());
+        out.append(v.substr(at + o.size()));
+        return text(std::move(out));
+    });
 }
 
-EvalValue replace(Args args, const EvalContext& ctx) {
-    auto s = argText(args[0], ctx);
-    if (!s.ok()) return fail(*s.error);
-    auto start = argNumber(args[1], ctx);
-    if (!start.ok()) return fail(*start.error);
-    auto n = argNumber(args[2], ctx);
-    if (!n.ok()) return fail(*n.error);
-    auto with = argText(args[3], ctx);
-    if (!with.ok()) return fail(*with.error);
-    if (start.value < 1 || n.value < 0) return fail(ErrorCode::Value);
-    const std::u16string_view v = s.value.view();
-    const std::size_t from = countOf(start.value, v.size() + 1) - 1;
-    const std::size_t count = countOf(n.value, v.size());
+EvalValue replace(const Text& s, double start, double n, const Text& with) {
+    if (start < 1 || n < 0) return fail(ErrorCode::Value);
+    const std::u16string_view v = s.view();
+    const std::size_t from = countOf(start, v.size() + 1) - 1;
+    const std::size_t count = countOf(n, v.size());
     std::u16string out(v.substr(0, from));
-    out.append(with.value.view());
+    out.append(with.view());
     if (from + count < v.size()) out.append(v.substr(from + count));
     return text(std::move(out));
 }
 
 // TEXT formats through the number format engine; fill markers are dropped, never repeated.
-EvalValue textFn(Args args, const EvalContext& ctx) {
-    Value v = argValue(args[0], ctx);
-    if (v.isError()) return v;
-    auto format = argText(args[1], ctx);
-    if (!format.ok()) return fail(*format.error);
+EvalValue textFn(Value v, const Text& format) {
     if (v.isText()) {
         if (auto n = toNumber(v); n.ok()) v = Value::number(n.value);
     }
-    return text(displayText(v, format.value.view()));
+    return text(displayText(v, format.view()));
 }
 
-EvalValue numbervalue(Args args, const EvalContext& ctx) {
-    auto s = argText(args[0], ctx);
-    if (!s.ok()) return fail(*s.error);
+// The separator arguments are accepted and not read.
+EvalValue numbervalue(const Text& s) {
     std::u16string compact;
-    for (char16_t c : s.value.view()) {
+    for (char16_t c : s.view()) {
         if (!isSpace(c)) compact.push_back(c);
     }
     const auto n = parseNumberText(compact);
@@ -360,9 +300,8 @@ EvalValue numbervalue(Args args, const EvalContext& ctx) {
     return EvalValue::number(*n);
 }
 
-EvalValue t(Args args, const EvalContext& ctx) {
-    Value v = argValue(args[0], ctx);
-    if (v.isText() || v.isError()) return v;
+EvalValue t(const Value& v) {
+    if (v.isText()) return v;
     return text(u"");
 }
 
@@ -370,31 +309,31 @@ constexpr std::u16string_view ConcatSig = u"text1, [text2], ...";
 
 // clang-format off
 constexpr FunctionSpec Table[] = {
-    // name            min max        category        volatile body                 lazy     sig / desc
-    {u"CHAR",          1,  1,         Category::Text, false, charFn,               nullptr, u"number", u"Returns the character specified by the code number."},
-    {u"CLEAN",         1,  1,         Category::Text, false, mapText<clean>,       nullptr, u"text", u"Removes all nonprintable characters from text."},
-    {u"CODE",          1,  1,         Category::Text, false, code,                 nullptr, u"text", u"Returns a numeric code for the first character in a text string."},
-    {u"CONCAT",        1,  Unbounded, Category::Text, false, concat,               nullptr, ConcatSig, u"Combines the text from multiple ranges and/or strings."},
-    {u"CONCATENATE",   1,  Unbounded, Category::Text, false, concat,               nullptr, ConcatSig, u"Joins several text strings into one text string."},
-    {u"EXACT",         2,  2,         Category::Text, false, exact,                nullptr, u"text1, text2", u"Checks whether two text strings are exactly the same."},
-    {u"FIND",          2,  3,         Category::Text, false, findText<false>,      nullptr, u"find_text, within_text, [start_num]", u"Finds one text value within another (case-sensitive)."},
-    {u"LEFT",          1,  2,         Category::Text, false, edge<true>,           nullptr, u"text, [num_chars]", u"Returns the leftmost characters from a text value."},
-    {u"LEN",           1,  1,         Category::Text, false, len,                  nullptr, u"text", u"Returns the number of characters in a text string."},
-    {u"LOWER",         1,  1,         Category::Text, false, mapText<lower>,       nullptr, u"text", u"Converts text to lowercase."},
-    {u"MID",           3,  3,         Category::Text, false, mid,                  nullptr, u"text, start_num, num_chars", u"Returns a specific number of characters from a text string."},
-    {u"NUMBERVALUE",   1,  3,         Category::Text, false, numbervalue,          nullptr, u"text, [decimal_separator], [group_separator]", u"Converts text to number in a locale-independent way."},
-    {u"PROPER",        1,  1,         Category::Text, false, mapText<proper>,      nullptr, u"text", u"Capitalizes the first letter in each word of a text value."},
-    {u"REPLACE",       4,  4,         Category::Text, false, replace,              nullptr, u"old_text, start_num, num_chars, new_text", u"Replaces characters within text."},
-    {u"REPT",          2,  2,         Category::Text, false, rept,                 nullptr, u"text, number_times", u"Repeats text a given number of times."},
-    {u"RIGHT",         1,  2,         Category::Text, false, edge<false>,          nullptr, u"text, [num_chars]", u"Returns the rightmost characters from a text value."},
-    {u"SEARCH",        2,  3,         Category::Text, false, findText<true>,       nullptr, u"find_text, within_text, [start_num]", u"Finds one text value within another (not case-sensitive)."},
-    {u"SUBSTITUTE",    3,  4,         Category::Text, false, substitute,           nullptr, u"text, old_text, new_text, [instance_num]", u"Substitutes new text for old text in a text string."},
-    {u"T",             1,  1,         Category::Text, false, t,                    nullptr, u"value", u"Converts its arguments to text."},
-    {u"TEXT",          2,  2,         Category::Text, false, textFn,               nullptr, u"value, format_text", u"Formats a number and converts it to text."},
-    {u"TEXTJOIN",      3,  Unbounded, Category::Text, false, textjoin,             nullptr, u"delimiter, ignore_empty, text1, [text2], ...", u"Combines text from multiple ranges using a delimiter."},
-    {u"TRIM",          1,  1,         Category::Text, false, mapText<trimSpaces>,  nullptr, u"text", u"Removes extra spaces from text."},
-    {u"UPPER",         1,  1,         Category::Text, false, mapText<upper>,       nullptr, u"text", u"Converts text to uppercase."},
-    {u"VALUE",         1,  1,         Category::Text, false, value,                nullptr, u"text", u"Converts a text argument to a number."},
+    // name            min max        category        volatile body                        lazy     sig / desc
+    {u"CHAR",          1,  1,         Category::Text, false, typed<charFn>,              nullptr, u"number", u"Returns the character specified by the code number."},
+    {u"CLEAN",         1,  1,         Category::Text, false, typed<mapText<clean>>,      nullptr, u"text", u"Removes all nonprintable characters from text."},
+    {u"CODE",          1,  1,         Category::Text, false, typed<code>,                nullptr, u"text", u"Returns a numeric code for the first character in a text string."},
+    {u"CONCAT",        1,  Unbounded, Category::Text, false, concat,                     nullptr, ConcatSig, u"Combines the text from multiple ranges and/or strings."},
+    {u"CONCATENATE",   1,  Unbounded, Category::Text, false, concat,                     nullptr, ConcatSig, u"Joins several text strings into one text string."},
+    {u"EXACT",         2,  2,         Category::Text, false, typed<exact>,               nullptr, u"text1, text2", u"Checks whether two text strings are exactly the same."},
+    {u"FIND",          2,  3,         Category::Text, false, typed<findText<false>>,     nullptr, u"find_text, within_text, [start_num]", u"Finds one text value within another (case-sensitive)."},
+    {u"LEFT",          1,  2,         Category::Text, false, typed<edge<true>>,          nullptr, u"text, [num_chars]", u"Returns the leftmost characters from a text value."},
+    {u"LEN",           1,  1,         Category::Text, false, typed<len>,                 nullptr, u"text", u"Returns the number of characters in a text string."},
+    {u"LOWER",         1,  1,         Category::Text, false, typed<mapText<lower>>,      nullptr, u"text", u"Converts text to lowercase."},
+    {u"MID",           3,  3,         Category::Text, false, typed<mid>,                 nullptr, u"text, start_num, num_chars", u"Returns a specific number of characters from a text string."},
+    {u"NUMBERVALUE",   1,  3,         Category::Text, false, typed<numbervalue>,         nullptr, u"text, [decimal_separator], [group_separator]", u"Converts text to number in a locale-independent way."},
+    {u"PROPER",        1,  1,         Category::Text, false, typed<mapText<proper>>,     nullptr, u"text", u"Capitalizes the first letter in each word of a text value."},
+    {u"REPLACE",       4,  4,         Category::Text, false, typed<replace>,             nullptr, u"old_text, start_num, num_chars, new_text", u"Replaces characters within text."},
+    {u"REPT",          2,  2,         Category::Text, false, typed<rept>,                nullptr, u"text, number_times", u"Repeats text a given number of times."},
+    {u"RIGHT",         1,  2,         Category::Text, false, typed<edge<false>>,         nullptr, u"text, [num_chars]", u"Returns the rightmost characters from a text value."},
+    {u"SEARCH",        2,  3,         Category::Text, false, typed<findText<true>>,      nullptr, u"find_text, within_text, [start_num]", u"Finds one text value within another (not case-sensitive)."},
+    {u"SUBSTITUTE",    3,  4,         Category::Text, false, typed<substitute>,          nullptr, u"text, old_text, new_text, [instance_num]", u"Substitutes new text for old text in a text string."},
+    {u"T",             1,  1,         Category::Text, false, typed<t>,                   nullptr, u"value", u"Converts its arguments to text."},
+    {u"TEXT",          2,  2,         Category::Text, false, typed<textFn>,              nullptr, u"value, format_text", u"Formats a number and converts it to text."},
+    {u"TEXTJOIN",      3,  Unbounded, Category::Text, false, typed<textjoin>,            nullptr, u"delimiter, ignore_empty, text1, [text2], ...", u"Combines text from multiple ranges using a delimiter."},
+    {u"TRIM",          1,  1,         Category::Text, false, typed<mapText<trimSpaces>>, nullptr, u"text", u"Removes extra spaces from text."},
+    {u"UPPER",         1,  1,         Category::Text, false, typed<mapText<upper>>,      nullptr, u"text", u"Converts text to uppercase."},
+    {u"VALUE",         1,  1,         Category::Text, false, typed<value>,               nullptr, u"text", u"Converts a text argument to a number."},
 };
 // clang-format on
 
