@@ -12,6 +12,8 @@ if [ "${1:-}" = "--fix" ]; then
   clang-format -i "${files[@]}"
   exit 0
 fi
+# One run over every file is quick; only when it fails are the files asked one by one for names.
+if clang-format --dry-run --Werror "${files[@]}" >/dev/null 2>&1; then exit 0; fi
 bad=()
 for f in "${files[@]}"; do
   if ! clang-format --dry-run --Werror "$f" >/dev/null 2>&1; then bad+=("$f"); fi
