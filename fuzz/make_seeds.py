@@ -99,6 +99,6 @@ for code in codes + literals("format/format_code_test.cpp", "format/number_forma
         code = code.replace(k, v)
     for x in (1234.5678, -0.25, 45000.75, 0.0):
         put("number_format", struct.pack("<d", x) + code.encode("utf-8", "surrogatepass"))
-for text in literals("format/input_test.cpp"):
+for text in literals("input/input_test.cpp"):
     put("typed_input", text)
     put("typed_input", text + "\n0.00%")
