@@ -129,10 +129,10 @@ void Wallpaper::tick() {
     ++frames_;
     // Everything above the wallpaper is see-through, so a frame repaints every widget over the
     // part it updates, and the toolbars' many controls cost most of a frame. Where the toolbars
-    // let at most 30% of the wallpaper through, they follow it at half the rate; the sheet,
-    // where it shows most, follows every frame.
+    // let at most 30% of the wallpaper through, they follow it at a quarter of the rate; the
+    // sheet, where it shows most, follows every frame.
     const QRect sheet = sheetArea_ ? sheetArea_() : QRect();
-    if (sheet.isValid() && look_.uiAlpha >= 70 && frames_ % 2 == 1) {
+    if (sheet.isValid() && look_.uiAlpha >= 70 && frames_ % ToolbarFrameStep != 1) {
         update(sheet);
     } else {
         ++fullFrames_;

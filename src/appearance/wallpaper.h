@@ -54,8 +54,12 @@ class Wallpaper : public QWidget {
     void overrideReducedMotion(std::optional<bool> reduced);
     // While the File view covers the window no frame is drawn and the time stands still.
     void setFrozen(bool frozen);
+    // Mostly opaque toolbars follow the animation with every ToolbarFrameStep-th frame.
+    static constexpr int ToolbarFrameStep = 4;
+
     // The part of the window where the sheet lies. Every frame repaints it; the toolbars around
-    // it, when at least 70% opaque, are repainted with every second frame (see tick()).
+    // it, when at least 70% opaque, are repainted with every ToolbarFrameStep-th frame (see
+    // tick()).
     void setSheetArea(std::function<QRect()> area) { sheetArea_ = std::move(area); }
     // Frames that repainted the whole window, not only the sheet.
     int fullFrames() const noexcept { return fullFrames_; }

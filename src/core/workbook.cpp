@@ -32,9 +32,46 @@ Workbook::Workbook()
 
 Workbook::~Workbook() = default;
 
+namespace {
+
+// Equal under equalsIgnoreCase exactly when equal here.
+std::u16string foldedSheetName(std::u16string_view name) {
+    if (std::all_of(name.begin(), name.end(), [](char16_t c) { return c < 0x80; })) {
+        std::u16string out(name);
+        for (char16_t& c : out) {
+            if (c >= 'A' && c <= 'Z') c += 32;
+        }
+        return out;
+    }
+    return toLower(name);
+}
+
+}  // namespace
+
 Sheet* Workbook::sheetByName(std::u16string_view name) const {
+    const std::u16string key = foldedSheetName(name);
+    const auto memoHit = [&]() -> Sheet* {
+        const auto it = sheetMemo_.find(key);
+        if (it == sheetMemo_.end() || it->second >= sheets_.size()) return nullptr;
+        Sheet* s = sheets_[it->second];
+        return equalsIgnoreCase(s->name, name) ? s : nullptr;
+    };
+    const auto remember = [&] {
+        sheetMemo_.clear();
+        for (std::size_t i = 0; i < sheets_.size(); ++i)
+            sheetMemo_.emplace(foldedSheetName(sheets_[i]->name), i);
+        sheetMemoOf_ = sheets_.size();
+    };
+    if (Sheet* s = memoHit()) return s;
+    if (sheetMemoOf_ != sheets_.size() || sheetMemo_.count(key)) {
+        remember();
+        return memoHit();
+    }
     for (Sheet* s : sheets_) {
-        if (equalsIgnoreCase(s->name, name)) return s;
+        if (equalsIgnoreCase(s->name, name)) {
+            remember();
+            return s;
+        }
     }
     return nullptr;
 }

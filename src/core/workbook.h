@@ -188,6 +188,13 @@ class Workbook {
 
     std::vector<Sheet*> sheets_;
     std::map<int32_t, std::unique_ptr<Sheet>> sheetsById_;
+    // Sheet names, folded, to their place in `sheets_`: a memo of the list, which every
+    // sheet-qualified reference asks, so that a workbook of thousands of sheets naming one
+    // another is not walked once for each. Names change along many paths (renames, undo,
+    // readers) without telling the workbook, so a hit is checked against the list, a stale
+    // memo is made again, and a miss still walks the list to be sure.
+    mutable std::unordered_map<std::u16string, std::size_t> sheetMemo_;
+    mutable std::size_t sheetMemoOf_ = 0;  // the list's length when the memo was made
     int32_t nextSheetId_ = 1;
     StyleTable styles_;
     std::vector<std::pair<std::u16string, NameRecord>> names_;  // key, record; definition order

@@ -13,6 +13,7 @@
 #include <charconv>
 #include <set>
 #include <stdexcept>
+#include <unordered_set>
 
 #include "formula/sheet_formulas.h"
 #include "io/xlsx_common.h"
@@ -120,6 +121,9 @@ std::unique_ptr<Workbook> readXlsx(std::string_view bytes) {
         styles = readStyles(parseXml(*text), *wb, theme);
 
     std::vector<std::pair<Sheet*, std::string>> queued;
+    // The names taken so far, folded: asking the growing sheet list for each would take time
+    // growing with the square of the sheets.
+    std::unordered_set<std::u16string> taken;
     if (const XmlNode* sheets = workbook.child("sheets")) {
         for (const XmlNode* s : sheets->childrenNamed("sheet")) {
             const std::string* id = s->attr(XmlNs::Relationships, "id");
@@ -135,9 +139,14 @@ std::unique_ptr<Workbook> readXlsx(std::string_view bytes) {
                 sheet->name = name;
                 spare = nullptr;
             } else {
-                if (wb->sheetByName(name)) name = wb->uniqueSheetName(sanitizeSheetName(name));
+                if (taken.count(toLower(name))) {
+                    name = Workbook::firstFreeSheetName(
+                        sanitizeSheetName(name),
+                        [&](std::u16string_view n) { return taken.count(toLower(n)) > 0; });
+                }
                 sheet = &wb->addSheet(name);
             }
+            taken.insert(toLower(sheet->name));
             // Opening without a sheet the workbook names would lose its data without a word.
             if (path.empty() || !package.has(path))
                 throw std::runtime_error("The .xlsx file lists worksheets Cellora cannot find.");

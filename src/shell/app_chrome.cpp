@@ -111,6 +111,7 @@ bool App::isTextField(const QWidget* widget) {
 void App::wireRibbon() {
     ribbon_ = new Ribbon(*this, ribbonSlot_);
     ribbonSlot_->layout()->addWidget(ribbon_);
+    window_->setSelfInsetRegion(ribbonSlot_, [this](int width) { ribbon_->setRightInset(width); });
     ribbonRefresh = [this] { ribbon_->refresh(); };
     new CommandSearch(titleBar_->searchBox(), ribbon_->index(),
                       [this] { gridWidget().setFocus(Qt::OtherFocusReason); });

@@ -20,12 +20,14 @@ class RegionColumn : public QVBoxLayout {
   public:
     using QVBoxLayout::QVBoxLayout;
     int rightInset = 0;
+    QWidget* selfInset = nullptr;
 
     void setGeometry(const QRect& rect) override {
         QVBoxLayout::setGeometry(rect);
         if (rightInset <= 0) return;
         for (int i = 1; i < count(); ++i) {
             QLayoutItem* item = itemAt(i);
+            if (selfInset && item->widget() == selfInset) continue;
             QRect g = item->geometry();
             g.setWidth(std::max(0, g.width() - rightInset));
             item->setGeometry(g);
@@ -87,19 +89,25 @@ void MainWindow::centre() {
     move(area.center() - QPoint(width() / 2, height() / 2));
 }
 
-void MainWindow::setSidePanel(QWidget* panel, int width) {
+void MainWindow::setSidePanel(QWidget* panel, int width, int top) {
     sidePanel_ = panel;
     sideWidth_ = panel ? width : 0;
+    sideTop_ = top;
     static_cast<RegionColumn*>(column_)->rightInset = sideWidth_;
+    if (selfInset_) selfInset_(sideWidth_);
     column_->invalidate();
     column_->activate();
     placeSidePanel();
 }
 
+void MainWindow::setSelfInsetRegion(QWidget* region, std::function<void(int)> inset) {
+    static_cast<RegionColumn*>(column_)->selfInset = region;
+    selfInset_ = std::move(inset);
+}
+
 void MainWindow::placeSidePanel() {
     if (!sidePanel_) return;
-    const int top = titleBar_ ? titleBar_->height() : 0;
-    sidePanel_->setGeometry(width() - sideWidth_, top, sideWidth_, height() - top);
+    sidePanel_->setGeometry(width() - sideWidth_, sideTop_, sideWidth_, height() - sideTop_);
 }
 
 void MainWindow::changeEvent(QEvent* event) {

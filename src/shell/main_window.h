@@ -4,8 +4,8 @@
 // system frame the window resizes from a thin band along its edges, which it watches on its
 // native window before any child widget sees the pointer. Closing asks the controller first.
 //
-// A side panel (the Appearance panel) docks at the right edge below the title bar; while it is
-// shown the regions under the title bar leave its width free, so it covers nothing. Behind all
+// A side panel (the Appearance panel) docks at the right edge; while it is shown the regions under
+// the title bar leave its width free, so it covers nothing. Behind all
 // the regions may lie the wallpaper, which shows through see-through regions.
 
 #include <QWidget>
@@ -39,9 +39,12 @@ class MainWindow : public QWidget {
     void toggleMaximized();
     // Centres the window on its screen's available area.
     void centre();
-    // Docks a panel at the right edge, `width` pixels wide, from the bottom of the title bar
-    // down; null undocks. The regions under the title bar make room for it.
-    void setSidePanel(QWidget* panel, int width);
+    // Docks a panel at the right edge, `width` pixels wide, from `top` pixels below the top of
+    // the window down; null undocks. The regions under the title bar make room for it.
+    void setSidePanel(QWidget* panel, int width, int top);
+    // A region that keeps the whole width and makes room for the side panel itself, told the
+    // panel's width (0 without one): the ribbon, whose tab row runs above the panel.
+    void setSelfInsetRegion(QWidget* region, std::function<void(int)> inset);
     QWidget* sidePanel() const noexcept { return sidePanel_; }
 
   signals:
@@ -64,6 +67,8 @@ class MainWindow : public QWidget {
     TitleBar* titleBar_ = nullptr;
     QWidget* sidePanel_ = nullptr;
     int sideWidth_ = 0;
+    int sideTop_ = 0;
+    std::function<void(int)> selfInset_;
 
     // Resizing by hand on platforms that cannot resize a window for the program.
     Qt::Edges resizing_;

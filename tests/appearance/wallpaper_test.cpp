@@ -204,7 +204,7 @@ TEST(WallpaperLayer, AnAnimationRunsOnlyWhileTheWindowShowsAndMayMove) {
     EXPECT_FALSE(f.wallpaper->running());
 }
 
-TEST(WallpaperLayer, MostlyOpaqueToolbarsFollowEverySecondFrame) {
+TEST(WallpaperLayer, MostlyOpaqueToolbarsFollowEveryFourthFrame) {
     LayerFixture f;
     f.wallpaper->setSheetArea([] { return QRect(0, 100, 640, 250); });
     Look look = LayerFixture::animated();
@@ -214,7 +214,7 @@ TEST(WallpaperLayer, MostlyOpaqueToolbarsFollowEverySecondFrame) {
     QTest::qWait(400);
     int frames = f.wallpaper->framesDrawn();
     ASSERT_GT(frames, 4);
-    EXPECT_NEAR(f.wallpaper->fullFrames(), frames / 2.0, 1);
+    EXPECT_NEAR(f.wallpaper->fullFrames(), double(frames) / Wallpaper::ToolbarFrameStep, 1);
     // Toolbars that show more of the wallpaper follow every frame.
     look.uiAlpha = 50;
     f.wallpaper->apply(look, QImage());

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <tuple>
 #include <vector>
@@ -154,6 +155,39 @@ TEST(Workbook, StyleAndClearKeepWhatTheyShould) {
     EXPECT_EQ(s.get(0, 0), nullptr);
     wb.setStyle(s, 3, 3, 0);  // styling an absent cell with the default stores nothing
     EXPECT_EQ(s.cells.size(), 0u);
+}
+
+// Sheet names change behind the workbook's back (renames, reordering, undo), and a lookup by
+// name must follow every change however it came.
+TEST(Workbook, SheetByNameFollowsRenamesMovesAndRemovals) {
+    Workbook wb;
+    Sheet& a = *wb.sheets()[0];
+    a.name = u"Alpha";
+    Sheet& b = wb.addSheet(u"Beta");
+    Sheet& c = wb.addSheet(u"\u00c4rger");  // Ärger
+    EXPECT_EQ(wb.sheetByName(u"beta"), &b);
+    EXPECT_EQ(wb.sheetByName(u"\u00e4RGER"), &c);
+
+    b.name = u"Gamma";  // renamed
+    EXPECT_EQ(wb.sheetByName(u"BETA"), nullptr);
+    EXPECT_EQ(wb.sheetByName(u"gamma"), &b);
+
+    // Moved to the front, then taken out of the list.
+    auto& list = wb.sheetList();
+    std::rotate(list.begin(), list.begin() + 2, list.end());
+    EXPECT_EQ(wb.sheetByName(u"\u00c4RGER"), &c);
+    EXPECT_EQ(wb.sheetByName(u"alpha"), &a);
+    list.erase(list.begin() + 1);  // Alpha
+    EXPECT_EQ(wb.sheetByName(u"alpha"), nullptr);
+    EXPECT_EQ(wb.sheetByName(u"Gamma"), &b);
+
+    // A new sheet takes a freed name; swapping two names keeps the list's count.
+    Sheet& again = wb.addSheet(u"ALPHA");
+    EXPECT_EQ(wb.sheetByName(u"alpha"), &again);
+    std::swap(b.name, again.name);
+    EXPECT_EQ(wb.sheetByName(u"alpha"), &b);
+    EXPECT_EQ(wb.sheetByName(u"gamma"), &again);
+    EXPECT_EQ(wb.sheetByName(u"Nowhere"), nullptr);
 }
 
 TEST(Workbook, SheetsAndUniqueNames) {

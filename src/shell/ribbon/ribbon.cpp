@@ -118,7 +118,13 @@ Ribbon::Ribbon(App& app, QWidget* parent) : QWidget(parent), app_(app) {
     }
     row->addStretch(1);
     area_->setWidget(host_);
-    column->addWidget(area_);
+    auto* areaRow = new QHBoxLayout;
+    areaRow->setContentsMargins(0, 0, 0, 0);
+    areaRow->setSpacing(0);
+    areaRow->addWidget(area_, 1);
+    inset_ = new QSpacerItem(0, 0, QSizePolicy::Fixed, QSizePolicy::Minimum);
+    areaRow->addSpacerItem(inset_);
+    column->addLayout(areaRow);
 
     buildIndex();
     // The controls are brought up to date by the controller's first refresh.
@@ -454,6 +460,11 @@ void Ribbon::setCurrent(const QString& id) {
     for (auto it = tabButtons_.begin(); it != tabButtons_.end(); ++it)
         it.value()->setActive(it.key() == id);
     area_->horizontalScrollBar()->setValue(0);
+}
+
+void Ribbon::setRightInset(int width) {
+    inset_->changeSize(width, 0, QSizePolicy::Fixed, QSizePolicy::Minimum);
+    layout()->invalidate();
 }
 
 void Ribbon::showTab(const QString& id) {

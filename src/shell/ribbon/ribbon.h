@@ -19,6 +19,7 @@
 #include "shell/ribbon/ribbon_model.h"
 
 class QScrollArea;
+class QSpacerItem;
 
 namespace cellora {
 
@@ -44,6 +45,9 @@ class Ribbon : public QWidget {
     const QString& current() const noexcept { return current_; }
     // Brings every control up to date with the controller and the active cell.
     void refresh();
+    // Leaves `width` pixels at the right of the controls free for a side panel; the tab row
+    // keeps the whole width.
+    void setRightInset(int width);
 
     const std::vector<SearchEntry>& index() const noexcept { return index_; }
     // The widget of a control by its id (a button, check box, combo box or number box).
@@ -85,6 +89,7 @@ class Ribbon : public QWidget {
     App& app_;
     QString current_;
     QScrollArea* area_ = nullptr;
+    QSpacerItem* inset_ = nullptr;
     QWidget* host_ = nullptr;  // holds the panels; only the current one is shown
     QHash<QString, QWidget*> panels_;
     QHash<QString, RibbonTabButton*> tabButtons_;

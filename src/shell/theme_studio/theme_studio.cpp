@@ -203,7 +203,7 @@ void ThemeStudio::open(const QString& page) {
     open_ = true;
     redraw();
     if (!wasOpen) {
-        app_.window().setSidePanel(this, Width);
+        app_.window().setSidePanel(this, Width, Top);
         show();
         raise();
         slideIn();
@@ -216,7 +216,7 @@ void ThemeStudio::close() {
     if (!open_) return;
     open_ = false;
     hide();
-    app_.window().setSidePanel(nullptr, 0);
+    app_.window().setSidePanel(nullptr, 0, 0);
     if (app_.ribbonRefresh) app_.ribbonRefresh();
     app_.gridWidget().setFocus(Qt::OtherFocusReason);
 }

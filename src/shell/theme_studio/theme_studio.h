@@ -31,6 +31,8 @@ class ThemeStudio : public QWidget {
     Q_OBJECT
   public:
     static constexpr int Width = 330;
+    // The panel starts below the ribbon's tab row, which stays whole above it.
+    static constexpr int Top = 60;
     static constexpr int HistoryLimit = 40;
     static constexpr int StepMs = 700;
 

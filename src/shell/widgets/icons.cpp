@@ -112,6 +112,18 @@ constexpr const char* IconNames[] = {"bdBottom",
 // Rendered pictures, emptied whole when full.
 constexpr qsizetype CacheLimit = 600;
 
+struct IconKey {
+    QString name;
+    int size;
+    double dpr;
+    QRgb text, accent;
+    bool operator==(const IconKey&) const = default;
+};
+
+size_t qHash(const IconKey& k, size_t seed = 0) {
+    return qHashMulti(seed, k.name, k.size, k.dpr, k.text, k.accent);
+}
+
 // The SVG text of a known icon, read once; empty for an unknown name.
 const QByteArray& source(const QString& name) {
     static QHash<QString, QByteArray> sources;
@@ -201,12 +213,10 @@ QPixmap iconPixmap(const QString& name, int size, double dpr, QColor text) {
     if (!text.isValid()) text = uiColors().text;
     const QColor accent = uiColors().accent;
 
-    static QHash<QString, QPixmap> cache;
-    const QString key = QStringLiteral("%1/%2/%3/%4/%5")
-                            .arg(name)
-                            .arg(size)
-                            .arg(dpr)
-                            .arg(text.name(QColor::HexArgb), accent.name(QColor::HexRgb));
+    // Asked for every icon of the chrome in every repaint, the wallpaper's frames included: the
+    // key is cheap to make.
+    static QHash<IconKey, QPixmap> cache;
+    const IconKey key{name, size, dpr, text.rgba(), accent.rgba()};
     if (auto it = cache.constFind(key); it != cache.constEnd()) return *it;
     QPixmap pixmap = render(svg, text, accent, size, dpr);
     if (cache.size() >= CacheLimit) cache.clear();

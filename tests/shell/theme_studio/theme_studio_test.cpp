@@ -64,11 +64,18 @@ TEST(ThemeStudio, OpensBesideTheSheetAndClosesWithEscape) {
     const int fullGrid = f.app.gridWidget().width();
     f.app.run("appearance");
     ASSERT_TRUE(f.studio.isOpen());
-    QTest::qWait(250);  // it slides in from the right
+    const int windowWidth = f.app.window().width();
+    // It slides in from the right.
+    EXPECT_TRUE(QTest::qWaitFor([&] { return f.studio.geometry().right() == windowWidth - 1; }));
     const QRect panel = f.studio.geometry();
     EXPECT_EQ(panel.width(), ThemeStudio::Width);
-    EXPECT_EQ(panel.right(), f.app.window().width() - 1);
-    // Nothing is covered: the grid makes room.
+    // Below the title bar and the ribbon's tab row, which keeps the whole width.
+    EXPECT_EQ(panel.top(), 60);
+    EXPECT_EQ(f.app.ribbon().width(), windowWidth);
+    // Nothing is covered: the ribbon's controls and the grid make room.
+    QScrollArea& area = f.app.ribbon().area();
+    EXPECT_EQ(area.mapTo(&f.app.window(), QPoint(area.width(), 0)).x(),
+              windowWidth - ThemeStudio::Width);
     EXPECT_EQ(f.app.gridWidget().width(), fullGrid - ThemeStudio::Width);
     // Keys pressed in the panel stay there; Escape closes it and gives the grid the focus.
     f.typeKeys("x");
@@ -77,6 +84,7 @@ TEST(ThemeStudio, OpensBesideTheSheetAndClosesWithEscape) {
     EXPECT_FALSE(f.studio.isOpen());
     f.settle();
     EXPECT_EQ(f.app.gridWidget().width(), fullGrid);
+    EXPECT_EQ(area.mapTo(&f.app.window(), QPoint(area.width(), 0)).x(), windowWidth);
     EXPECT_TRUE(f.app.gridWidget().hasFocus());
     f.app.run("appearance", "animation");
     EXPECT_EQ(f.studio.page(), "animation");
