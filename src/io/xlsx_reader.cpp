@@ -165,14 +165,13 @@ std::unique_ptr<Workbook> readXlsx(std::string_view bytes) {
         package,     *wb,      styles,      sharedStrings ? &*sharedStrings : nullptr,
         theme,       date1904, &parseAhead, &cellText,
         &formulaText};
-    for (std::size_t i = 0; i < queued.size(); ++i) {
-        const std::string& path = queued[i].second;
-        readWorksheet(ctx, *queued[i].first, path);
+    // Two listed sheets may name one part; it is let go after the last of them.
+    std::map<std::string_view, std::size_t> readsLeft;
+    for (const auto& q : queued) ++readsLeft[q.second];
+    for (const auto& [sheet, path] : queued) {
+        readWorksheet(ctx, *sheet, path);
         // The part's memory goes back to the heap for what the load builds next.
-        const bool again =
-            std::any_of(queued.begin() + static_cast<std::ptrdiff_t>(i) + 1, queued.end(),
-                        [&](const auto& q) { return q.second == path; });
-        if (!again) package.parts.erase(path);
+        if (--readsLeft[path] == 0) package.parts.erase(path);
     }
     parseAhead.finish();
 
