@@ -6,7 +6,9 @@
 #include <QImage>
 #include <QPainter>
 #include <QString>
+#include <algorithm>
 #include <cmath>
+#include <cstring>
 
 #include "appearance/animations.h"
 #include "appearance/colors.h"
@@ -52,11 +54,23 @@ inline QImage fadedImage(const QImage& image, double opacity) {
     p.drawImage(0, 0, image);
     return faded;
 }
-// Empties the surface to transparent, so that the base shows through.
-inline void clearSurface(QPainter& p, const QImage& surface) {
+// Empties the surface to transparent, so that the base shows through. Done before a painter
+// opens on it, as a plain fill: a painter hands so large a fill to Qt's worker threads, whose
+// hand-offs cost more processor time than the fill on a machine of two cores.
+inline void clearSurface(QImage& surface) {
+    surface.fill(Qt::transparent);
+}
+// Lays a backdrop made once over the whole surface, before a painter opens on it: a copy of the
+// rows, for the same reason.
+inline void copyBackdrop(QImage& surface, const QImage& backdrop) {
+    if (surface.size() == backdrop.size() && surface.format() == backdrop.format() &&
+        surface.bytesPerLine() == backdrop.bytesPerLine()) {
+        std::memcpy(surface.bits(), backdrop.constBits(), std::size_t(backdrop.sizeInBytes()));
+        return;
+    }
+    QPainter p(&surface);
     p.setCompositionMode(QPainter::CompositionMode_Source);
-    p.fillRect(surface.rect(), Qt::transparent);
-    p.setCompositionMode(QPainter::CompositionMode_SourceOver);
+    p.drawImage(0, 0, backdrop);
 }
 
 }  // namespace cellora

@@ -18,6 +18,12 @@
 
 namespace cellora {
 
+// Qt hands a blend of more than about a hundred rows to its worker threads; on a machine of two
+// cores the hand-offs cost more processor time than they save, and a frame is made of a few such
+// blends. Large images painted with every frame go in bands of this many rows, which stay on the
+// painting thread.
+inline constexpr int PaintBandRows = 64;
+
 // The colours an animation is built from: `a` the accent, `b` the bar (mixed halfway towards
 // the wallpaper's start colour when the wallpaper is a gradient), and whether the look is dark.
 struct AnimColors {

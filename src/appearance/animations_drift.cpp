@@ -36,8 +36,8 @@ FrameFn buildWaves(int w, int h, const AnimColors& colors, double) {
     }
     const double step = std::max(8.0, w / 70.0);
     return [=](QImage& surface, double t, double) {
+        clearSurface(surface);
         QPainter p(&surface);
-        clearSurface(p, surface);
         p.setPen(Qt::NoPen);
         for (const Layer& l : layers) {
             const auto y = [&](double x) {
@@ -67,8 +67,8 @@ FrameFn buildFireflies(int w, int h, const AnimColors& colors, double amount) {
                           randomIn(0, Tau), randomIn(0.45, 1.1)});
     }
     return [=](QImage& surface, double t, double dt) {
+        clearSurface(surface);
         QPainter p(&surface);
-        clearSurface(p, surface);
         p.setCompositionMode(QPainter::CompositionMode_Plus);
         for (Fly& f : *flies) {
             f.heading += std::sin(0.6 * t + f.phase) * dt * 1.4;
@@ -95,8 +95,8 @@ FrameFn buildRain(int w, int h, const AnimColors& colors, double amount) {
     const std::array<QColor, 2> layers = {colorAt(mixColor(colors.a, White, 0.3), 0.22),
                                           colorAt(mixColor(colors.a, White, 0.55), 0.5)};
     return [=](QImage& surface, double, double dt) {
+        clearSurface(surface);
         QPainter p(&surface);
-        clearSurface(p, surface);
         std::vector<QLineF> streaks;
         for (int layer = 0; layer < 2; ++layer) {
             streaks.clear();
@@ -125,8 +125,8 @@ FrameFn buildSnow(int w, int h, const AnimColors&, double amount) {
     for (int i = 0; i < scaled(170, amount); ++i)
         flakes->push_back({randomIn(0, w), randomIn(0, h), randomIn(0.35, 1), randomIn(0, Tau)});
     return [=](QImage& surface, double t, double dt) {
+        clearSurface(surface);
         QPainter p(&surface);
-        clearSurface(p, surface);
         for (Flake& f : *flakes) {
             f.y += 34 * f.z * dt;
             f.x += std::sin(0.7 * t + f.phase) * 12 * f.z * dt;
@@ -161,8 +161,8 @@ FrameFn buildLava(int w, int h, const AnimColors& colors, double amount) {
             {i % 3, randomIn(0, w), randomIn(0, Tau), randomIn(0.1, 0.24), randomIn(0.45, 1)});
     }
     return [=](QImage& surface, double t, double) {
+        clearSurface(surface);
         QPainter p(&surface);
-        clearSurface(p, surface);
         p.setCompositionMode(QPainter::CompositionMode_Plus);
         for (const Blob& b : blobs) {
             const double x = b.x + std::sin(0.6 * t * b.speed + 2 * b.phase) * 0.06 * w;

@@ -116,9 +116,8 @@ FrameFn buildBlackHole(int w, int h, const AnimColors& colors, double amount) {
                 o.angle = randomIn(0, Tau);
             }
         }
+        copyBackdrop(surface, *backdrop);
         QPainter p(&surface);
-        p.setCompositionMode(QPainter::CompositionMode_Source);
-        p.drawImage(0, 0, *backdrop);
         p.setTransform(tilt);
         p.setCompositionMode(QPainter::CompositionMode_Plus);
         // Both turning layers of the disk go once into a layer in surface pixels, which is then
@@ -197,9 +196,8 @@ FrameFn buildWarp(int w, int h, const AnimColors& colors, double amount) {
         return QPointF(w / 2.0 + x / z / 2.2, h / 2.0 + y / z / 2.2);
     };
     return [=](QImage& surface, double, double dt) {
+        copyBackdrop(surface, *backdrop);
         QPainter p(&surface);
-        p.setCompositionMode(QPainter::CompositionMode_Source);
-        p.drawImage(0, 0, *backdrop);
         p.setCompositionMode(QPainter::CompositionMode_SourceOver);
         std::vector<QLineF> streaks;
         for (int layer = 0; layer < 3; ++layer) {
@@ -245,9 +243,8 @@ FrameFn buildAurora(int w, int h, const AnimColors& colors, double) {
     std::vector<double> xs{0};
     for (double x = step; x <= w + step; x += step) xs.push_back(x);
     return [=](QImage& surface, double t, double) {
+        copyBackdrop(surface, *backdrop);
         QPainter p(&surface);
-        p.setCompositionMode(QPainter::CompositionMode_Source);
-        p.drawImage(0, 0, *backdrop);
         // Unsmoothed edges: the curtains fade out at both ends and the surface is stretched
         // with smoothing over the window.
         p.setCompositionMode(QPainter::CompositionMode_Plus);
@@ -326,9 +323,8 @@ FrameFn buildRetro(int w, int h, const AnimColors& colors, double) {
                 lines.fillRect(QRectF(0, (h - r) * f * f * f, w, 1), line);
             }
         }
+        copyBackdrop(surface, *backdrop);
         QPainter p(&surface);
-        p.setCompositionMode(QPainter::CompositionMode_Source);
-        p.drawImage(0, 0, *backdrop);
         p.setCompositionMode(QPainter::CompositionMode_SourceOver);
         p.setOpacity(0.75);
         p.drawImage(0, r, *floor);
@@ -348,8 +344,8 @@ FrameFn buildConstellation(int w, int h, const AnimColors& colors, double amount
                                              colorAt(lineColor, 0.38)};
     const QColor dot = toColor(mixColor(colors.a, White, 0.55));
     return [=](QImage& surface, double, double dt) {
+        clearSurface(surface);
         QPainter p(&surface);
-        clearSurface(p, surface);
         for (Node& n : *nodes) {
             n.x += n.vx * dt;
             n.y += n.vy * dt;

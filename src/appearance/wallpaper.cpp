@@ -184,12 +184,19 @@ void Wallpaper::paintEvent(QPaintEvent* event) {
                          .toRect());
     }
     if (!frame_ || surface_.isNull()) return;
-    // Only the exposed part of the surface, stretched over the window like the whole.
+    // Only the exposed part of the surface, stretched over the window like the whole, in bands
+    // (see PaintBandRows).
     const double sx = double(surface_.width()) / width(), sy = double(surface_.height()) / height();
     p.setRenderHint(QPainter::SmoothPixmapTransform);
-    p.drawImage(
-        QRectF(exposed), surface_,
-        QRectF(exposed.x() * sx, exposed.y() * sy, exposed.width() * sx, exposed.height() * sy));
+    // Each band is the same stretch clipped, so the bands meet without a seam.
+    const QRectF target(exposed);
+    const QRectF source(exposed.x() * sx, exposed.y() * sy, exposed.width() * sx,
+                        exposed.height() * sy);
+    for (int y = exposed.top(); y <= exposed.bottom(); y += PaintBandRows) {
+        p.setClipRect(QRect(exposed.x(), y, exposed.width(),
+                            std::min(PaintBandRows, exposed.bottom() + 1 - y)));
+        p.drawImage(target, surface_, source);
+    }
 }
 
 void paintWallpaperBase(QPainter& p, const QRectF& area, const Look& look, const QImage& picture) {

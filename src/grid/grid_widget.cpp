@@ -139,8 +139,13 @@ void GridWidget::paintEvent(QPaintEvent* event) {
     }
     QPainter p(this);
     const QRect exposed = event->rect();
-    p.drawImage(exposed, layer_,
-                QRectF(QPointF(exposed.topLeft()) * dpr, QSizeF(exposed.size()) * dpr));
+    // Laid with every frame of an animated wallpaper: in bands of 64 rows, since Qt hands a
+    // larger blend to its worker threads, whose hand-offs cost more than they save on two cores.
+    constexpr int Band = 64;
+    for (int y = exposed.top(); y <= exposed.bottom(); y += Band) {
+        const QRect band(exposed.x(), y, exposed.width(), std::min(Band, exposed.bottom() + 1 - y));
+        p.drawImage(band, layer_, QRectF(QPointF(band.topLeft()) * dpr, QSizeF(band.size()) * dpr));
+    }
 }
 
 void GridWidget::drawScrollbars(QPainter& p) {
