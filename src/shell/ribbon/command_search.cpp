@@ -60,10 +60,9 @@ void CommandSearch::mark(int row) {
 void CommandSearch::runEntry(const SearchEntry* entry) {
     results_.clear();
     marked_ = -1;
-    {
-        const QSignalBlocker quiet(&box_);
-        box_.clear();
-    }
+    // An empty text searches nothing, so the box clears with its signals on: the box's own
+    // clear button hears of it and goes.
+    box_.clear();
     if (leave_) leave_();
     if (entry->run) entry->run();
 }
@@ -93,10 +92,7 @@ bool CommandSearch::eventFilter(QObject* watched, QEvent* event) {
             return true;
         case Qt::Key_Escape:
             // An open list takes Escape itself; with none, the box gives the keyboard back.
-            {
-                const QSignalBlocker quiet(&box_);
-                box_.clear();
-            }
+            box_.clear();
             results_.clear();
             if (leave_) leave_();
             return true;

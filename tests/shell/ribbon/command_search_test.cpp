@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <QLineEdit>
+#include <QToolButton>
 
 #include "shell/ribbon/ribbon.h"
 #include "shell/title_bar.h"
@@ -118,6 +119,13 @@ TEST(CommandSearch, EnterRunsTheFirstResult) {
     EXPECT_TRUE(f.shown().isEmpty());
     EXPECT_TRUE(f.box().text().isEmpty());
     EXPECT_TRUE(f.app.gridWidget().hasFocus());
+    // The box's clear button goes with the text.
+    EXPECT_TRUE(QTest::qWaitFor([&] {
+        for (const QToolButton* b : f.box().findChildren<QToolButton*>()) {
+            if (b->isVisible()) return false;
+        }
+        return true;
+    }));
 }
 
 TEST(CommandSearch, ArrowsMarkAResultAndAClickRunsOne) {
