@@ -4,6 +4,7 @@
 #include <QApplication>
 #include <QTimer>
 #include <chrono>
+#include <csignal>
 
 #include "app/first_frame.h"
 #include "app/startup.h"
@@ -14,6 +15,9 @@
 int main(int argc, char** argv) {
     using namespace cellora;
     const auto started = std::chrono::system_clock::now();
+    // Past a file-size limit a write fails with "File too large" and the save reports it; the
+    // signal the system sends first would end the program and the unsaved work with it.
+    std::signal(SIGXFSZ, SIG_IGN);
 
     // Cellora takes no options, only a file path; Qt would otherwise read its own (-platform,
     // -style...) from the command line. Qt sees the program's path alone and every argument

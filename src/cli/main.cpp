@@ -1,6 +1,7 @@
 // cellora-cli: the headless tool over the engine. Everything a user can do to a workbook can be
 // done, tested and timed through it.
 
+#include <csignal>
 #include <cstdio>
 #include <exception>
 #include <new>
@@ -67,6 +68,9 @@ const std::vector<Command>& commands() {
 
 int main(int argc, char** argv) {
     using namespace cellora::cli;
+    // Past a file-size limit a write fails with "File too large" and the save reports it; the
+    // signal the system sends first would end the command without a word.
+    std::signal(SIGXFSZ, SIG_IGN);
     if (argc < 2 || std::string(argv[1]) == "--help" || std::string(argv[1]) == "-h") {
         printHelp();
         return 0;

@@ -163,13 +163,14 @@ TEST(SaveFaults, KilledSaveLeavesTheOldFileOrTheWholeNewOne) {
     EXPECT_FALSE(std::filesystem::exists(dir / "out.cellora.cellora-tmp"));
 }
 
-// A full disk, made by a file-size limit: the system's text, the old file kept, nothing left.
+// A full disk, made by a file-size limit: the system's text, the old file kept, nothing left. The
+// limit's signal is left as the shell has it: the command itself must not die of it.
 TEST(SaveFaults, FullDiskFailsTheSaveAndKeepsTheOldFile) {
     ScratchDir dir;
     writeBytes(dir / "in.csv", bigCsv());
     writeBytes(dir / "out.csv", "old");
     const CliRun r = runCli("convert " + q(dir / "in.csv") + " " + q(dir / "out.csv"),
-                            "trap '' XFSZ; ulimit -f 64; ");
+                            "trap - XFSZ; ulimit -f 64; ");
     EXPECT_EQ(r.status, 1);
     EXPECT_EQ(r.out, "Cellora couldn't save the file.\n\nFile too large (os error 27)\n");
     EXPECT_EQ(readBytes(dir / "out.csv"), "old");
