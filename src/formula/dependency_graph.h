@@ -30,6 +30,7 @@ namespace cellora {
 class Workbook;
 class Sheet;
 struct CellRecord;
+struct CollectedRefs;
 
 // One distinct block of cells that formulas read, with every formula that reads it. Formulas
 // that read the same block (10,000 lookups into one table) share one entry, so finding the
@@ -164,6 +165,8 @@ class DependencyGraph {
     static int64_t bucketKey(int32_t sheet, int32_t band) noexcept {
         return int64_t{sheet} * 65536 + band;
     }
+    IdSet& bandGroups(int32_t sheet, int32_t band);
+    void dropFromBand(int32_t sheet, int32_t band, uint32_t id);
     uint32_t takeSlot(GlobalKey g);
     // Evaluates the array formula whose top-left cell is (r, c) and spreads its result over the
     // cells of its rectangle; any other cell of the rectangle was filled that way already.
@@ -211,6 +214,9 @@ class DependencyGraph {
     bool recalcWithPlan(const std::vector<GlobalKey>& changed);
 
     Workbook& wb_;
+    // What registerCell gathers from a formula's tree, kept to reuse its memory.
+    std::unique_ptr<CollectedRefs> collected_;
+    std::vector<uint32_t> blocksRead_;
     uint64_t epoch_ = 1;
     uint32_t walkSerial_ = 0;
 
@@ -235,7 +241,10 @@ class DependencyGraph {
     KeyIndex groupIndex_;
     GroupStore groups_;
     std::vector<uint32_t> freeGroups_;
-    std::unordered_map<int64_t, IdSet> rangeBuckets_;
+    // The groups of short blocks by 64-row band: a band's key (bucketKey) to its set in bands_.
+    KeyIndex bandIndex_;
+    std::vector<IdSet> bands_;
+    std::vector<uint32_t> freeBands_;
     std::unordered_map<int32_t, TallIndex> tallRanges_;
     IdSet volatile_;
     // The top-left cells of array formulas. The other cells of an array are registered as
@@ -264,7 +273,7 @@ void DependencyGraph::forEachPointReader(GlobalKey g, Fn&& fn) const {
 
 template <typename Fn>
 void DependencyGraph::forEachBlockReader(GlobalKey g, Fn&& fn) const {
-    if (rangeBuckets_.empty() && tallRanges_.empty()) return;
+    if (bandIndex_.size() == 0 && tallRanges_.empty()) return;
     const int32_t sheet = sheetOfGlobal(g);
     const CellKey k = cellOfGlobal(g);
     const int32_t r = rowOfKey(k), c = colOfKey(k);
@@ -272,8 +281,8 @@ void DependencyGraph::forEachBlockReader(GlobalKey g, Fn&& fn) const {
         const RangeGroup& group = groups_[id];
         if (group.block.contains(sheet, r, c)) group.readers.forEach(fn);
     };
-    if (auto it = rangeBuckets_.find(bucketKey(sheet, r >> 6)); it != rangeBuckets_.end()) {
-        it->second.forEach(visitGroup);
+    if (const uint32_t band = bandIndex_.find(bucketKey(sheet, r >> 6)); band != KeyIndex::None) {
+        bands_[band].forEach(visitGroup);
     }
     if (auto it = tallRanges_.find(sheet); it != tallRanges_.end()) {
         if (auto col = it->second.byColumn.find(c); col != it->second.byColumn.end()) {
