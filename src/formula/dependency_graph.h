@@ -123,6 +123,9 @@ class DependencyGraph {
     struct SortedCells {
         std::vector<uint32_t> nodes;
         uint32_t first = 0, count = 0;
+        // Each column holding cells, with the position of its first cell, in column order: a
+        // block over columns without formulas is passed over without a search.
+        std::vector<std::pair<int32_t, uint32_t>> columns;
         uint32_t size() const noexcept {
             return nodes.empty() ? count : static_cast<uint32_t>(nodes.size());
         }
@@ -185,11 +188,12 @@ class DependencyGraph {
     void forEachBlockReader(GlobalKey g, Fn&& fn) const;
 
     void sortWalk(Walk& walk) const;
+    void indexColumns(const Walk& walk, SortedCells& cells) const;
     // Whether cells of the walk lie in the block of group `id`, found once per ordering for
     // all the block's readers.
     bool blockHasCells(Walk& walk, uint32_t id);
-    // The next column run of cells inside block d, searching from column `col` and position
-    // `begin`; sets [begin, end) and moves col past the run. False when none is left.
+    // The next column run of cells inside block d, searching from column `col`; sets
+    // [begin, end) and moves col past the run. False when none is left.
     bool nextRunInBlock(const Walk& walk, const SortedCells& cells, const RangeDep& d, int32_t& col,
                         uint32_t& begin, uint32_t& end) const;
     // Orders the nodes by what their formulas read, starting from each node in the order
