@@ -358,9 +358,10 @@ bool sameTree(const FormulaNode& x, const FormulaNode& y) {
 
 // An insert gives the rewritten formulas of the edited sheet the old trees with their
 // references moved, instead of parsing the new texts; each must be the tree the new text parses
-// to: whole columns and rows, ranges written backwards, references before, at and after the
-// insert, ends pushed to the sheet's edge, two cells joined by ":", nested calls, arrays and
-// names. Texts with a sheet qualifier are parsed afresh.
+// to: whole columns and rows (which an insert before the first row or column leaves alone),
+// ranges written backwards, references before, at and after the insert, ends pushed to the
+// sheet's edge, two cells joined by ":", nested calls, arrays and names. Texts with a sheet
+// qualifier are parsed afresh.
 TEST(StructureRewrite, InsertedRowsAndColumnsLeaveTreesEqualToAFreshParse) {
     const std::u16string formulas[] = {
         u"SUM($A$1:$A$10)+B7*C7",
@@ -379,8 +380,9 @@ TEST(StructureRewrite, InsertedRowsAndColumnsLeaveTreesEqualToAFreshParse) {
         bool rows;
         int32_t at, count;
     };
-    for (const Insert& edit : {Insert{true, 4, 10}, Insert{false, 1, 3}, Insert{true, 1048570, 3},
-                               Insert{false, 16380, 2}}) {
+    for (const Insert& edit :
+         {Insert{true, 4, 10}, Insert{false, 1, 3}, Insert{true, 0, 2}, Insert{false, 0, 1},
+          Insert{true, 1048570, 3}, Insert{false, 16380, 2}}) {
         Workbook wb;
         Sheet& s = *wb.sheets()[0];
         for (int32_t i = 0; i < static_cast<int32_t>(std::size(formulas)); ++i) {
