@@ -42,6 +42,12 @@ class CellStore {
     // with an undo snapshot: the value is derived data, and a restored snapshot is always
     // recalculated.
     void storeComputedValue(int32_t r, int32_t c, Value v) noexcept;
+    // The record at (r, c) for a recalculation that reads its formula and then stores the
+    // computed value into `v` the way storeComputedValue does; nothing else of it may change.
+    // Null when the cell is empty. Valid until the next put or erase.
+    CellRecord* recordForCompute(int32_t r, int32_t c) noexcept {
+        return const_cast<CellRecord*>(get(r, c));
+    }
 
     std::size_t size() const noexcept { return size_; }
     bool empty() const noexcept { return size_ == 0; }

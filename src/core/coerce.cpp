@@ -388,6 +388,13 @@ Coerced<bool> toBoolean(const Value& v) {
 
 double roundToSignificant(double x, int digits) {
     if (x == 0 || !std::isfinite(x)) return x;
+    // A whole number of at most `digits` digits is its own rounding; sums and products of
+    // whole numbers are the common case, and the round trip through text costs a microsecond.
+    static constexpr double Pow10[] = {1e0, 1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,
+                                       1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15, 1e16, 1e17};
+    if (digits >= 1 && digits <= 17 && std::fabs(x) < Pow10[digits] && x == std::trunc(x)) {
+        return x;
+    }
     // Decimal rounding through text is exact where scaling by a power of ten is not.
     char buf[64];
     auto res = std::to_chars(buf, buf + sizeof buf, x, std::chars_format::scientific, digits - 1);

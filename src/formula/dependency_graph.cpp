@@ -14,7 +14,10 @@ namespace {
 
 constexpr int MaxNameDepth = 8;
 
-struct Collected {
+}  // namespace
+
+// What a formula's tree reads, gathered before it is indexed.
+struct CollectedRefs {
     struct Ref {
         const Text* sheet;  // null when unqualified
         int32_t r1, c1, r2, c2;
@@ -22,7 +25,16 @@ struct Collected {
     std::vector<Ref> refs;
     std::vector<Text> names;
     bool isVolatile = false;
+    void clear() noexcept {
+        refs.clear();
+        names.clear();
+        isVolatile = false;
+    }
 };
+
+namespace {
+
+using Collected = CollectedRefs;
 
 void collectRefs(const FormulaNode& node, Collected& out) {
     switch (node.kind) {
@@ -68,7 +80,8 @@ bool sameBlock(const RangeDep& a, const RangeDep& b) noexcept {
 
 }  // namespace
 
-DependencyGraph::DependencyGraph(Workbook& wb) : wb_(wb) {}
+DependencyGraph::DependencyGraph(Workbook& wb)
+    : wb_(wb), collected_(std::make_unique<CollectedRefs>()) {}
 
 DependencyGraph::~DependencyGraph() = default;
 
@@ -99,7 +112,7 @@ uint32_t DependencyGraph::takeSlot(GlobalKey g) {
 }
 
 void DependencyGraph::registerCell(const Sheet& sheet, GlobalKey g, const CellRecord& rec) {
-    if (depsIndex_.contains(g)) unregisterCell(g);
+    if (!rebuilding_ && depsIndex_.contains(g)) unregisterCell(g);
     structureChanged();
     const uint32_t slot = takeSlot(g);
     const CellKey k = cellOfGlobal(g);
@@ -119,7 +132,8 @@ void DependencyGraph::registerCell(const Sheet& sheet, GlobalKey g, const CellRe
     const FormulaAst& ast = rec.f->ast();
     if (!ast) return;
 
-    Collected found;
+    Collected& found = *collected_;
+    found.clear();
     collectRefs(*ast, found);
     if (!found.names.empty()) {
         // Names the formula uses are at depth 0, names those use at depth 1, and so on. The
@@ -146,7 +160,8 @@ void DependencyGraph::registerCell(const Sheet& sheet, GlobalKey g, const CellRe
 
     if (found.isVolatile) volatile_.insert(slot);
     const auto begin = static_cast<uint32_t>(reads_.size());
-    std::vector<uint32_t> blocks;
+    std::vector<uint32_t>& blocks = blocksRead_;
+    blocks.clear();
     for (const auto& ref : found.refs) {
         const Sheet* target = ref.sheet ? wb_.sheetByName(ref.sheet->view()) : &sheet;
         if (!target) continue;
@@ -229,16 +244,34 @@ uint32_t DependencyGraph::addReader(const RangeDep& block, uint32_t slot) {
     group.block = block;
     if (!isTall(block)) {
         for (int32_t band = block.r1 >> 6; band <= block.r2 >> 6; ++band) {
-            rangeBuckets_[bucketKey(block.sheet, band)].insert(id);
+            bandGroups(block.sheet, band).insertAbsent(id);
         }
     } else if (block.c2 - block.c1 >= WideColumns) {
-        tallRanges_[block.sheet].wide.insert(id);
+        tallRanges_[block.sheet].wide.insertAbsent(id);
     } else {
         TallIndex& tall = tallRanges_[block.sheet];
-        for (int32_t c = block.c1; c <= block.c2; ++c) tall.byColumn[c].insert(id);
+        for (int32_t c = block.c1; c <= block.c2; ++c) tall.byColumn[c].insertAbsent(id);
     }
-    group.readers.insert(slot);
+    group.readers.insertAbsent(slot);
     return id;
+}
+
+IdSet& DependencyGraph::bandGroups(int32_t sheet, int32_t band) {
+    uint32_t& place = bandIndex_.findOrInsert(bucketKey(sheet, band), None);
+    if (place == None) place = takeFreePlace(bands_, freeBands_);
+    return bands_[place];
+}
+
+void DependencyGraph::dropFromBand(int32_t sheet, int32_t band, uint32_t id) {
+    const int64_t key = bucketKey(sheet, band);
+    const uint32_t place = bandIndex_.find(key);
+    if (place == KeyIndex::None) return;
+    IdSet& groups = bands_[place];
+    groups.erase(id);
+    if (!groups.empty()) return;
+    bandIndex_.erase(key);
+    groups = IdSet{};
+    freeBands_.push_back(place);
 }
 
 void DependencyGraph::dropReader(uint32_t id, uint32_t slot) {
@@ -248,10 +281,7 @@ void DependencyGraph::dropReader(uint32_t id, uint32_t slot) {
     const RangeDep& block = group.block;
     if (!isTall(block)) {
         for (int32_t band = block.r1 >> 6; band <= block.r2 >> 6; ++band) {
-            auto it = rangeBuckets_.find(bucketKey(block.sheet, band));
-            if (it == rangeBuckets_.end()) continue;
-            it->second.erase(id);
-            if (it->second.empty()) rangeBuckets_.erase(it);
+            dropFromBand(block.sheet, band, id);
         }
     } else if (auto it = tallRanges_.find(block.sheet); it != tallRanges_.end()) {
         TallIndex& tall = it->second;
@@ -339,10 +369,13 @@ void DependencyGraph::rebuild() {
     pointIndex_.clear();
     pointReaders_.clear();
     freePointSets_.clear();
-    groupIndex_.clear();
+    // Sized for a distinct block per formula, given back below when fewer were met.
+    groupIndex_.reset(formulas);
     groups_.clear();
     freeGroups_.clear();
-    rangeBuckets_.clear();
+    bandIndex_.clear();
+    bands_.clear();
+    freeBands_.clear();
     tallRanges_.clear();
     volatile_ = IdSet{};
     arrayAnchors_.clear();
@@ -368,6 +401,7 @@ void DependencyGraph::rebuild() {
     }
     // Many formulas reading the same cells leave it mostly empty.
     pointIndex_.shrinkToFit();
+    groupIndex_.shrinkToFit();
 }
 
 void DependencyGraph::dependentsOf(GlobalKey g, const std::function<void(GlobalKey)>& visit) const {

@@ -30,6 +30,7 @@ namespace cellora {
 class Workbook;
 class Sheet;
 struct CellRecord;
+struct CollectedRefs;
 
 // One distinct block of cells that formulas read, with every formula that reads it. Formulas
 // that read the same block (10,000 lookups into one table) share one entry, so finding the
@@ -122,6 +123,9 @@ class DependencyGraph {
     struct SortedCells {
         std::vector<uint32_t> nodes;
         uint32_t first = 0, count = 0;
+        // Each column holding cells, with the position of its first cell, in column order: a
+        // block over columns without formulas is passed over without a search.
+        std::vector<std::pair<int32_t, uint32_t>> columns;
         uint32_t size() const noexcept {
             return nodes.empty() ? count : static_cast<uint32_t>(nodes.size());
         }
@@ -164,6 +168,8 @@ class DependencyGraph {
     static int64_t bucketKey(int32_t sheet, int32_t band) noexcept {
         return int64_t{sheet} * 65536 + band;
     }
+    IdSet& bandGroups(int32_t sheet, int32_t band);
+    void dropFromBand(int32_t sheet, int32_t band, uint32_t id);
     uint32_t takeSlot(GlobalKey g);
     // Evaluates the array formula whose top-left cell is (r, c) and spreads its result over the
     // cells of its rectangle; any other cell of the rectangle was filled that way already.
@@ -182,11 +188,12 @@ class DependencyGraph {
     void forEachBlockReader(GlobalKey g, Fn&& fn) const;
 
     void sortWalk(Walk& walk) const;
+    void indexColumns(const Walk& walk, SortedCells& cells) const;
     // Whether cells of the walk lie in the block of group `id`, found once per ordering for
     // all the block's readers.
     bool blockHasCells(Walk& walk, uint32_t id);
-    // The next column run of cells inside block d, searching from column `col` and position
-    // `begin`; sets [begin, end) and moves col past the run. False when none is left.
+    // The next column run of cells inside block d, searching from column `col`; sets
+    // [begin, end) and moves col past the run. False when none is left.
     bool nextRunInBlock(const Walk& walk, const SortedCells& cells, const RangeDep& d, int32_t& col,
                         uint32_t& begin, uint32_t& end) const;
     // Orders the nodes by what their formulas read, starting from each node in the order
@@ -211,6 +218,9 @@ class DependencyGraph {
     bool recalcWithPlan(const std::vector<GlobalKey>& changed);
 
     Workbook& wb_;
+    // What registerCell gathers from a formula's tree, kept to reuse its memory.
+    std::unique_ptr<CollectedRefs> collected_;
+    std::vector<uint32_t> blocksRead_;
     uint64_t epoch_ = 1;
     uint32_t walkSerial_ = 0;
 
@@ -235,7 +245,10 @@ class DependencyGraph {
     KeyIndex groupIndex_;
     GroupStore groups_;
     std::vector<uint32_t> freeGroups_;
-    std::unordered_map<int64_t, IdSet> rangeBuckets_;
+    // The groups of short blocks by 64-row band: a band's key (bucketKey) to its set in bands_.
+    KeyIndex bandIndex_;
+    std::vector<IdSet> bands_;
+    std::vector<uint32_t> freeBands_;
     std::unordered_map<int32_t, TallIndex> tallRanges_;
     IdSet volatile_;
     // The top-left cells of array formulas. The other cells of an array are registered as
@@ -264,7 +277,7 @@ void DependencyGraph::forEachPointReader(GlobalKey g, Fn&& fn) const {
 
 template <typename Fn>
 void DependencyGraph::forEachBlockReader(GlobalKey g, Fn&& fn) const {
-    if (rangeBuckets_.empty() && tallRanges_.empty()) return;
+    if (bandIndex_.size() == 0 && tallRanges_.empty()) return;
     const int32_t sheet = sheetOfGlobal(g);
     const CellKey k = cellOfGlobal(g);
     const int32_t r = rowOfKey(k), c = colOfKey(k);
@@ -272,8 +285,8 @@ void DependencyGraph::forEachBlockReader(GlobalKey g, Fn&& fn) const {
         const RangeGroup& group = groups_[id];
         if (group.block.contains(sheet, r, c)) group.readers.forEach(fn);
     };
-    if (auto it = rangeBuckets_.find(bucketKey(sheet, r >> 6)); it != rangeBuckets_.end()) {
-        it->second.forEach(visitGroup);
+    if (const uint32_t band = bandIndex_.find(bucketKey(sheet, r >> 6)); band != KeyIndex::None) {
+        bands_[band].forEach(visitGroup);
     }
     if (auto it = tallRanges_.find(sheet); it != tallRanges_.end()) {
         if (auto col = it->second.byColumn.find(c); col != it->second.byColumn.end()) {

@@ -344,24 +344,33 @@ Value scalarOp(Op op, const Value& a, const Value& b) {
         case Op::Times:
         case Op::Divide:
         case Op::Power: {
-            auto x = toNumber(a);
-            if (!x.ok()) return Value::error(*x.error);
-            auto y = toNumber(b);
-            if (!y.ok()) return Value::error(*y.error);
+            // Two numbers, the common case, need no coercion.
+            double x, y;
+            if (a.isNumber() && b.isNumber()) {
+                x = a.asNumber();
+                y = b.asNumber();
+            } else {
+                auto xn = toNumber(a);
+                if (!xn.ok()) return Value::error(*xn.error);
+                auto yn = toNumber(b);
+                if (!yn.ok()) return Value::error(*yn.error);
+                x = xn.value;
+                y = yn.value;
+            }
             switch (op) {
                 case Op::Plus:
-                    return Value::number(roundSum(x.value + y.value, x.value, y.value));
+                    return Value::number(roundSum(x + y, x, y));
                 case Op::Minus:
-                    return Value::number(roundSum(x.value - y.value, x.value, y.value));
+                    return Value::number(roundSum(x - y, x, y));
                 case Op::Times:
-                    return Value::number(x.value * y.value);
+                    return Value::number(x * y);
                 case Op::Divide:
-                    if (y.value == 0) return Value::error(ErrorCode::Div0);
-                    return Value::number(x.value / y.value);
+                    if (y == 0) return Value::error(ErrorCode::Div0);
+                    return Value::number(x / y);
                 default: {
-                    if (x.value == 0 && y.value == 0) return Value::error(ErrorCode::Num);
-                    if (x.value == 0 && y.value < 0) return Value::error(ErrorCode::Div0);
-                    const double r = std::pow(x.value, y.value);
+                    if (x == 0 && y == 0) return Value::error(ErrorCode::Num);
+                    if (x == 0 && y < 0) return Value::error(ErrorCode::Div0);
+                    const double r = std::pow(x, y);
                     if (!std::isfinite(r)) return Value::error(ErrorCode::Num);
                     return Value::number(r);
                 }

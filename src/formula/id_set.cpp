@@ -100,6 +100,14 @@ void IdSet::insert(uint32_t x) {
     }
     const uint32_t* items = capacity_ == 0 ? inline_ : heap_;
     if (std::find(items, items + size_, x) != items + size_) return;
+    insertAbsent(x);
+}
+
+void IdSet::insertAbsent(uint32_t x) {
+    if (capacity_ > ListLimit) {
+        insert(x);
+        return;
+    }
     if (capacity_ == 0 && size_ < InlineCount) {
         inline_[size_++] = x;
         return;

@@ -17,6 +17,8 @@ class IdSet {
     ~IdSet() { release(); }
 
     void insert(uint32_t x);
+    // insert() for an id known not to be in the set: skips the search of a list.
+    void insertAbsent(uint32_t x);
     void erase(uint32_t x);
     bool empty() const noexcept { return size_ == 0; }
     uint32_t size() const noexcept { return size_; }

@@ -442,6 +442,30 @@ FormulaAst parseFormula(std::u16string_view text) {
     return parser.tree().finish(root);
 }
 
+FormulaAst remapReferences(const FormulaNode& root,
+                           const std::function<void(const FormulaNode&, RefEndpoint&)>& move) {
+    // The block holds the root and then every node's children, so it ends where the children
+    // counted so far do.
+    std::size_t count = 1;
+    for (std::size_t i = 0; i < count; ++i) count += (&root)[i].childCount_;
+    std::shared_ptr<FormulaNode[]> block = std::make_shared<FormulaNode[]>(count);
+    for (std::size_t i = 0; i < count; ++i) {
+        FormulaNode& node = block[i];
+        node = (&root)[i];
+        if (node.kind != NodeKind::Ref && node.kind != NodeKind::Range) continue;
+        RefEndpoint a = node.a();
+        move(node, a);
+        node.payload_.refs.a = FormulaNode::PackedEndpoint::of(a);
+        if (node.kind == NodeKind::Range) {
+            RefEndpoint b = node.b();
+            move(node, b);
+            node.payload_.refs.b = FormulaNode::PackedEndpoint::of(b);
+        }
+    }
+    const FormulaNode* rootNode = &block[0];
+    return FormulaAst(std::move(block), rootNode);
+}
+
 void validateFormula(std::u16string_view text) {
     try {
         Parser parser(withoutWhiteSpace(tokenizeFormula(text)));

@@ -4,6 +4,7 @@
 // root node, which keeps the whole block alive.
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <span>
@@ -72,6 +73,8 @@ class FormulaNode {
 
   private:
     friend class FormulaTreeBuilder;
+    friend std::shared_ptr<const FormulaNode> remapReferences(
+        const FormulaNode&, const std::function<void(const FormulaNode&, RefEndpoint&)>&);
     // An endpoint in 8 bytes rather than 12: columns fit in 16 bits.
     struct PackedEndpoint {
         int32_t r;
@@ -132,6 +135,12 @@ class FormulaInputError : public FormulaError {
 // The text is the formula without its leading "=". Nesting and operator counts are bounded, so
 // the tree is at most about 2,500 nodes deep and a recursive walk over it is safe.
 FormulaAst parseFormula(std::u16string_view text);
+
+// A copy of a tree with the endpoints of every reference passed through `move` (a Ref node's
+// one, a Range node's two), which sees the node for its sheet and its wholeness. For rewrites
+// that change nothing but where references point, so the rewritten text needs no parse.
+FormulaAst remapReferences(const FormulaNode& root,
+                           const std::function<void(const FormulaNode&, RefEndpoint&)>& move);
 
 // Parses and drops the tree; a syntax error comes out as a FormulaInputError.
 void validateFormula(std::u16string_view text);

@@ -30,14 +30,13 @@ int64_t columnMajor(GlobalKey g) noexcept {
 
 bool DependencyGraph::nextRunInBlock(const Walk& walk, const SortedCells& cells, const RangeDep& d,
                                      int32_t& col, uint32_t& begin, uint32_t& end) const {
-    auto position = [&](uint32_t i) { return columnMajor(keyOf(walk, cells[i])); };
-    // The first position from lo whose cell lies after x (or at x, when `after` is false).
-    auto bound = [&](uint32_t lo, int64_t x, bool after) {
-        uint32_t hi = cells.size();
+    auto rowAt = [&](uint32_t i) { return rowOfKey(cellOfGlobal(keyOf(walk, cells[i]))); };
+    // The first position of [lo, hi) whose row lies after r (or at r, when `after` is false).
+    auto bound = [&](uint32_t lo, uint32_t hi, int32_t r, bool after) {
         while (lo < hi) {
             const uint32_t mid = lo + (hi - lo) / 2;
-            const int64_t at = position(mid);
-            if (after ? at <= x : at < x) {
+            const int32_t at = rowAt(mid);
+            if (after ? at <= r : at < r) {
                 lo = mid + 1;
             } else {
                 hi = mid;
@@ -45,24 +44,31 @@ bool DependencyGraph::nextRunInBlock(const Walk& walk, const SortedCells& cells,
         }
         return lo;
     };
-    uint32_t from = begin;
-    while (col <= d.c2) {
-        const int64_t first = int64_t{col} * MaxRows + d.r1, last = int64_t{col} * MaxRows + d.r2;
-        const uint32_t lo = bound(from, first, false);
-        if (lo == cells.size()) break;
-        const int64_t at = position(lo);
-        if (at <= last) {
+    const auto& columns = cells.columns;
+    auto it = std::lower_bound(columns.begin(), columns.end(), col,
+                               [](const auto& entry, int32_t c) { return entry.first < c; });
+    for (; it != columns.end() && it->first <= d.c2; ++it) {
+        const uint32_t columnEnd = it + 1 == columns.end() ? cells.size() : (it + 1)->second;
+        const uint32_t lo = bound(it->second, columnEnd, d.r1, false);
+        if (lo < columnEnd && rowAt(lo) <= d.r2) {
             begin = lo;
-            end = bound(lo, last, true);
-            ++col;
+            end = bound(lo, columnEnd, d.r2, true);
+            col = it->first + 1;
             return true;
         }
-        // Jump straight to the next column that has cells of the walk.
-        col = std::max(col + 1, static_cast<int32_t>(at / MaxRows));
-        from = lo;
     }
     col = d.c2 + 1;
     return false;
+}
+
+void DependencyGraph::indexColumns(const Walk& walk, SortedCells& cells) const {
+    cells.columns.clear();
+    for (uint32_t i = 0; i < cells.size(); ++i) {
+        const int32_t c = colOfKey(cellOfGlobal(keyOf(walk, cells[i])));
+        if (cells.columns.empty() || cells.columns.back().first != c) {
+            cells.columns.emplace_back(c, i);
+        }
+    }
 }
 
 void DependencyGraph::sortWalk(Walk& walk) const {
@@ -77,6 +83,7 @@ void DependencyGraph::sortWalk(Walk& walk) const {
         std::sort(nodes.begin(), nodes.end(), [&](uint32_t a, uint32_t b) {
             return columnMajor(keyOf(walk, a)) < columnMajor(keyOf(walk, b));
         });
+        indexColumns(walk, cells);
     }
     walk.sorted = true;
 }
@@ -258,6 +265,7 @@ void DependencyGraph::buildPlan() {
         SortedCells& sorted = walk.bySheet[sheet->id];
         sorted.first = first;
         sorted.count = n - first;
+        indexColumns(walk, sorted);
     }
     walk.sorted = true;
     if (!walk.slotsAreNodes) {
@@ -427,7 +435,7 @@ void DependencyGraph::evalFormulaCell(GlobalKey g, bool circular) {
     if (!sheet) return;
     const CellKey k = cellOfGlobal(g);
     const int32_t r = rowOfKey(k), c = colOfKey(k);
-    const CellRecord* rec = sheet->get(r, c);
+    CellRecord* rec = sheet->cells.recordForCompute(r, c);
     if (!rec || !rec->hasFormula()) return;
     if (rec->f->arrayRect()) {
         evalArrayCell(*sheet, r, c, *rec, circular);
@@ -445,7 +453,8 @@ void DependencyGraph::evalFormulaCell(GlobalKey g, bool circular) {
             v = Value::error(ErrorCode::Value);
         }
     }
-    sheet->cells.storeComputedValue(r, c, std::move(v));
+    // One lookup for the read and the write: evaluation only reads the store.
+    rec->v = std::move(v);
 }
 
 void DependencyGraph::evalArrayCell(Sheet& sheet, int32_t r, int32_t c, const CellRecord& rec,

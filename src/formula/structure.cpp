@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "core/workbook.h"
+#include "formula/parser.h"
 #include "formula/rewrite.h"
 #include "formula/sheet_formulas.h"
 
@@ -112,6 +113,16 @@ void shiftCells(Sheet& sheet, const AxisEdit& e, const RefAdjust& adjust) {
     // An array formula moves whole (editAxis refuses edits through one): it is rewritten once,
     // with its rectangle, and its cells share the result.
     std::unordered_map<const Formula*, FormulaRef> arrays;
+    // An insert moves each end of a reference on its own (an index at or after the insert
+    // moves on, cut at the sheet's edge), so the old tree, moved the same way, is the tree of
+    // the rewritten text. Unqualified references only: a text with "!" is parsed afresh, as a
+    // reference that is qualified, or that joins a qualified one, may name another sheet.
+    const int32_t last = e.limit() - 1;
+    const auto insertMove = [&](const FormulaNode& node, RefEndpoint& p) {
+        if (node.whole == (rows ? Whole::Col : Whole::Row)) return;
+        int32_t& i = rows ? p.r : p.c;
+        if (i >= e.at) i = std::min(i + e.n, last);
+    };
     sheet.cells.forEach([&](int32_t r, int32_t c, const CellRecord& rec) {
         const auto i = e.index(rows ? r : c);
         if (!i || *i >= e.limit()) return;
@@ -131,7 +142,12 @@ void shiftCells(Sheet& sheet, const AxisEdit& e, const RefAdjust& adjust) {
         }
         if (rec.hasFormula()) {
             if (auto text = adjustRefs(rec.formula(), &sheet.name, adjust)) {
-                moved.put(nr, nc, CellRecord{rec.v, FormulaRef::make(*text), rec.s});
+                FormulaRef f = FormulaRef::make(*text);
+                if (e.n > 0 && rec.f->parsed() && rec.f->ast() &&
+                    rec.formula().find(u'!') == std::u16string_view::npos) {
+                    f->setAst(remapReferences(*rec.f->ast(), insertMove));
+                }
+                moved.put(nr, nc, CellRecord{rec.v, std::move(f), rec.s});
                 return;
             }
         }

@@ -101,6 +101,35 @@ TEST(ParseDateTimeText, Shapes) {
     }
 }
 
+// Whole numbers that fit in the digits are returned as they are; longer ones and fractions are
+// rounded to the digits, whole or not.
+TEST(RoundToSignificant, WholeNumbersAndFractions) {
+    struct Case {
+        double x;
+        int digits;
+        double expected;
+    };
+    const Case cases[] = {
+        {42, 15, 42},
+        {-987654321, 15, -987654321},
+        {999999999999999, 15, 999999999999999},
+        {1234567890123456, 15, 1234567890123460},
+        {-1234567890123456, 15, -1234567890123460},
+        {9007199254740993.0, 15, 9007199254740990},
+        {0.1 + 0.2, 15, 0.3},
+        {1.0 / 3.0, 15, 0.333333333333333},
+        {17, 1, 20},
+        {17, 2, 17},
+        {123456, 3, 123000},
+        {0, 15, 0},
+        {1e300, 15, 1e300},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(roundToSignificant(c.x, c.digits), c.expected) << c.x << " to " << c.digits;
+    }
+    EXPECT_TRUE(std::isinf(roundToSignificant(std::numeric_limits<double>::infinity(), 15)));
+}
+
 TEST(Coercions, ToNumber) {
     EXPECT_EQ(toNumber(Value()).value, 0);
     EXPECT_EQ(toNumber(logi(true)).value, 1);

@@ -7,8 +7,10 @@
 
 #include "core/address.h"
 #include "core/coerce.h"
+#include "core/workbook.h"
 #include "formula/registry.h"
 #include "formula/rewrite.h"
+#include "formula/structure.h"
 
 using namespace cellora;
 
@@ -312,4 +314,92 @@ TEST(Parser, BinaryOperatorLimit) {
               "Formula is too long");
     // Unary signs and percent are not binary operators.
     EXPECT_EQ(syntaxError(repeat(u"+-1%", 2000, u"-1%")), "");
+}
+
+namespace {
+
+bool sameTree(const FormulaNode& x, const FormulaNode& y) {
+    if (x.kind != y.kind || x.op != y.op || x.whole != y.whole || x.logical != y.logical ||
+        x.error != y.error || x.children().size() != y.children().size()) {
+        return false;
+    }
+    switch (x.kind) {
+        case NodeKind::Num:
+            if (x.num() != y.num()) return false;
+            break;
+        case NodeKind::Str:
+            if (x.str().view() != y.str().view()) return false;
+            break;
+        case NodeKind::Ref:
+        case NodeKind::Range:
+            if (x.a() != y.a() || (x.kind == NodeKind::Range && x.b() != y.b())) return false;
+            if ((x.sheet() == nullptr) != (y.sheet() == nullptr)) return false;
+            if (x.sheet() && x.sheet()->view() != y.sheet()->view()) return false;
+            break;
+        case NodeKind::Call:
+            if (x.fn() != y.fn() || x.name() != y.name()) return false;
+            break;
+        case NodeKind::Name:
+            if (x.name() != y.name()) return false;
+            break;
+        case NodeKind::Array:
+            if (x.columns() != y.columns()) return false;
+            break;
+        default:
+            break;
+    }
+    for (std::size_t i = 0; i < x.children().size(); ++i) {
+        if (!sameTree(x.children()[i], y.children()[i])) return false;
+    }
+    return true;
+}
+
+}  // namespace
+
+// An insert gives the rewritten formulas of the edited sheet the old trees with their
+// references moved, instead of parsing the new texts; each must be the tree the new text parses
+// to: whole columns and rows (which an insert before the first row or column leaves alone),
+// ranges written backwards, references before, at and after the insert, ends pushed to the
+// sheet's edge, two cells joined by ":", nested calls, arrays and names. Texts with a sheet
+// qualifier are parsed afresh.
+TEST(StructureRewrite, InsertedRowsAndColumnsLeaveTreesEqualToAFreshParse) {
+    const std::u16string formulas[] = {
+        u"SUM($A$1:$A$10)+B7*C7",
+        u"A:A",
+        u"SUM(3:5)+COUNT(B:C)",
+        u"B9:B2",
+        u"IF(A3>2,INDEX(A1:C20,2,$B$4),\"x\")&D1048576",
+        u"A1048570+XFD1+XFA2",
+        u"-A4%+{1,2;3,4}+SUM(A1,A2:A3,,4)",
+        u"MyName+A5",
+        u"A1 : B8",
+        u"Sheet1!A5+A6",
+        u"SUM(Sheet1!A1:A10)",
+    };
+    struct Insert {
+        bool rows;
+        int32_t at, count;
+    };
+    for (const Insert& edit :
+         {Insert{true, 4, 10}, Insert{false, 1, 3}, Insert{true, 0, 2}, Insert{false, 0, 1},
+          Insert{true, 1048570, 3}, Insert{false, 16380, 2}}) {
+        Workbook wb;
+        Sheet& s = *wb.sheets()[0];
+        for (int32_t i = 0; i < static_cast<int32_t>(std::size(formulas)); ++i) {
+            wb.setCell(s, 0, 5 + i, CellRecord::ofFormula(formulas[i]));
+        }
+        if (edit.rows) {
+            insertRows(wb, s, edit.at, edit.count);
+        } else {
+            insertColumns(wb, s, edit.at, edit.count);
+        }
+        s.cells.forEach([&](int32_t r, int32_t c, const CellRecord& rec) {
+            if (!rec.hasFormula()) return;
+            const FormulaAst fresh = parseFormula(rec.formula());
+            ASSERT_TRUE(fresh) << toUtf8(rec.formula());
+            EXPECT_TRUE(sameTree(*rec.f->ast(), *fresh))
+                << toUtf8(rec.formula()) << " at " << r << "," << c << ", " << edit.count
+                << (edit.rows ? " rows" : " columns") << " at " << edit.at;
+        });
+    }
 }

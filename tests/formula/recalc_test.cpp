@@ -288,7 +288,8 @@ TEST(Recalc, ReadersOfOneCellComeAndGo) {
 }
 
 // A set of ids lives inline, then in a list, then in a table, and shrinks back as ids leave;
-// each step is checked against a reference set, duplicates and absent ids included.
+// each step is checked against a reference set, duplicates and absent ids included. Ids known
+// to be new go in half the time through insertAbsent, across every change of form.
 TEST(IdSet, AgreesWithAReferenceSetAsItGrowsAndShrinks) {
     IdSet set;
     std::set<uint32_t> model;
@@ -304,7 +305,11 @@ TEST(IdSet, AgreesWithAReferenceSetAsItGrowsAndShrinks) {
         for (int step = 0; step < 600 || model.size() != target; ++step) {
             uint32_t x = rng() % range;
             if (model.size() < target || (model.size() == target && rng() % 2)) {
-                set.insert(x);
+                if (!model.contains(x) && rng() % 2) {
+                    set.insertAbsent(x);
+                } else {
+                    set.insert(x);
+                }
                 model.insert(x);
             } else {
                 // Half the time an id the set holds, else one it most likely does not.
