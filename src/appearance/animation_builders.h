@@ -4,11 +4,13 @@
 
 #include <QColor>
 #include <QImage>
+#include <QLineF>
 #include <QPainter>
 #include <QString>
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <vector>
 
 #include "appearance/animations.h"
 #include "appearance/colors.h"
@@ -60,6 +62,38 @@ inline QImage fadedImage(const QImage& image, double opacity) {
 inline void clearSurface(QImage& surface) {
     surface.fill(Qt::transparent);
 }
+// Runs draw once for each band of PaintBandRows rows of area (in the painter's device pixels),
+// clipped to that band and to any clip already set, so that every blend stays on the painting
+// thread (see PaintBandRows). The band's clip is set without the painter's transform: a
+// rectangle clipped under a turn would become a path, which clips slowly.
+template <class Draw>
+void inBands(QPainter& p, const QRect& area, const Draw& draw) {
+    const QRect rows = area & QRect(0, 0, p.device()->width(), p.device()->height());
+    const QTransform transform = p.transform();
+    for (int y = rows.top(); y <= rows.bottom(); y += PaintBandRows) {
+        p.save();
+        p.resetTransform();
+        p.setClipRect(
+            QRect(rows.left(), y, rows.width(), std::min(PaintBandRows, rows.bottom() + 1 - y)),
+            p.hasClipping() ? Qt::IntersectClip : Qt::ReplaceClip);
+        p.setTransform(transform);
+        draw();
+        p.restore();
+    }
+}
+// The pixels an image drawn at (x, y) under the painter's transform can touch.
+inline QRect reachOf(const QPainter& p, double x, double y, const QImage& image) {
+    return p.transform()
+        .mapRect(QRectF(x, y, image.width(), image.height()))
+        .toAlignedRect()
+        .adjusted(-1, -1, 1, 1);
+}
+// Adds one-pixel lines of one translucent colour straight into a surface of premultiplied
+// pixels, with no painter open on it. A painter draws such lines a pixel at a time into a buffer
+// of a few hundred pixels that it hands to its worker threads each time it fills, so that a
+// frame of lines cost more in hand-offs than in drawing. Each line is stepped along its longer
+// side, one pixel a step, as a painter's unsmoothed one-pixel lines are.
+void blendLines(QImage& surface, const std::vector<QLineF>& lines, const QColor& color);
 // Lays a backdrop made once over the whole surface, before a painter opens on it: a copy of the
 // rows, for the same reason.
 inline void copyBackdrop(QImage& surface, const QImage& backdrop) {

@@ -102,6 +102,67 @@ QImage starrySky(int w, int h, const QString& top, const QString& bottom, int n)
     return sky;
 }
 
+namespace {
+
+// x × a / 255 on each of a pixel's four channels at once.
+QRgb byteMul(QRgb x, uint a) {
+    uint t = (x & 0xff00ffu) * a;
+    t = ((t + ((t >> 8) & 0xff00ffu) + 0x800080u) >> 8) & 0xff00ffu;
+    x = ((x >> 8) & 0xff00ffu) * a;
+    x = (x + ((x >> 8) & 0xff00ffu) + 0x800080u) & 0xff00ff00u;
+    return x | t;
+}
+
+// The part of a line inside the box [0, w] × [0, h], as the range [t0, t1] of its parameter;
+// false when nothing of it is inside.
+bool insideRange(const QLineF& line, int w, int h, double& t0, double& t1) {
+    t0 = 0;
+    t1 = 1;
+    const double p[4] = {-line.dx(), line.dx(), -line.dy(), line.dy()};
+    const double q[4] = {line.x1(), w - line.x1(), line.y1(), h - line.y1()};
+    for (int i = 0; i < 4; ++i) {
+        if (p[i] == 0) {
+            if (q[i] < 0) return false;
+            continue;
+        }
+        const double r = q[i] / p[i];
+        if (p[i] < 0) {
+            t0 = std::max(t0, r);
+        } else {
+            t1 = std::min(t1, r);
+        }
+        if (t0 > t1) return false;
+    }
+    return true;
+}
+
+}  // namespace
+
+void blendLines(QImage& surface, const std::vector<QLineF>& lines, const QColor& color) {
+    const QRgb source = qPremultiply(color.rgba());
+    const uint keep = 255 - qAlpha(source);
+    const int w = surface.width(), h = surface.height();
+    uchar* const bits = surface.bits();
+    const qsizetype stride = surface.bytesPerLine();
+    for (const QLineF& line : lines) {
+        double t0, t1;
+        if (!insideRange(line, w, h, t0, t1)) continue;
+        // The steps of the whole line, of which only those inside are taken: a line reaching
+        // far outside costs no more than its part in the surface.
+        const double steps =
+            std::max(1.0, std::ceil(std::max(std::abs(line.dx()), std::abs(line.dy()))));
+        const double sx = line.dx() / steps, sy = line.dy() / steps;
+        const auto first = qint64(std::ceil(t0 * steps));
+        const auto last = std::min(qint64(steps) - 1, qint64(std::floor(t1 * steps)));
+        for (qint64 i = first; i <= last; ++i) {
+            const double x = line.x1() + double(i) * sx, y = line.y1() + double(i) * sy;
+            if (x < 0 || y < 0 || x >= w || y >= h) continue;
+            QRgb& pixel = reinterpret_cast<QRgb*>(bits + int(y) * stride)[int(x)];
+            pixel = source + byteMul(pixel, keep);
+        }
+    }
+}
+
 void drawAnimationPreview(QImage& surface, const QString& id, const Look& look) {
     const QString fill = look.wall.mode == u"gradient" ? mixColor(look.wall.a, look.wall.b, 0.5)
                                                        : animationBase(look);

@@ -17,7 +17,12 @@ const QString White = QStringLiteral("#ffffff");
 
 // A sprite drawn centred on a point at a width and height of `size`.
 void drawCentred(QPainter& p, const QImage& sprite, double x, double y, double size) {
-    p.drawImage(QRectF(x - size / 2, y - size / 2, size, size), sprite);
+    const QRectF place(x - size / 2, y - size / 2, size, size);
+    if (size <= PaintBandRows) {
+        p.drawImage(place, sprite);
+        return;
+    }
+    inBands(p, place.toAlignedRect(), [&] { p.drawImage(place, sprite); });
 }
 
 }  // namespace
@@ -49,7 +54,7 @@ FrameFn buildWaves(int w, int h, const AnimColors& colors, double) {
             for (double x = 0; x < w + step; x += step) shape << QPointF(x, y(x));
             shape << QPointF(w + step, y(w + step)) << QPointF(w + step, h) << QPointF(0, h);
             p.setBrush(l.color);
-            p.drawPolygon(shape);
+            inBands(p, shape.boundingRect().toAlignedRect(), [&] { p.drawPolygon(shape); });
         }
     };
 }
@@ -96,7 +101,6 @@ FrameFn buildRain(int w, int h, const AnimColors& colors, double amount) {
                                           colorAt(mixColor(colors.a, White, 0.55), 0.5)};
     return [=](QImage& surface, double, double dt) {
         clearSurface(surface);
-        QPainter p(&surface);
         std::vector<QLineF> streaks;
         for (int layer = 0; layer < 2; ++layer) {
             streaks.clear();
@@ -110,8 +114,7 @@ FrameFn buildRain(int w, int h, const AnimColors& colors, double amount) {
                 }
                 streaks.emplace_back(d.x, d.y, d.x - 2.4 * d.z, d.y + 17 * d.z);
             }
-            p.setPen(hairline(layers[std::size_t(layer)]));
-            p.drawLines(streaks.data(), int(streaks.size()));
+            blendLines(surface, streaks, layers[std::size_t(layer)]);
         }
     };
 }

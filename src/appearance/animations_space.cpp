@@ -98,15 +98,34 @@ FrameFn buildBlackHole(int w, int h, const AnimColors& colors, double amount) {
         QRegion(tilt.map(QPolygonF(QRectF(-far, 0, 2 * far, far))).toPolygon()) & surfaceArea;
     // The hole out to the outer edge of its rim, in surface pixels: where the near half is
     // added again over the black.
-    const double hole = 1.01 * R + std::max(1.0, 0.028 * R) / 2;
+    const double rimWidth = std::max(1.0, 0.028 * R);
+    const double hole = 1.01 * R + rimWidth / 2;
     const QRegion frontOfHole =
         front & QRegion(QRectF(w / 2.0 - hole, h / 2.0 - hole, 2 * hole, 2 * hole).toRect(),
                         QRegion::Ellipse);
+    // The hole and its rim do not move either: drawn once, at the fraction of a pixel where the
+    // frame lays them, and laid over the disk as an image.
+    const QRect holeBox = QRectF(w / 2.0 - hole, h / 2.0 - hole, 2 * hole, 2 * hole)
+                              .toAlignedRect()
+                              .adjusted(-1, -1, 1, 1);
+    auto holeImage = std::make_shared<QImage>(holeBox.size(), QImage::Format_ARGB32_Premultiplied);
+    {
+        holeImage->fill(Qt::transparent);
+        QPainter p(holeImage.get());
+        p.translate(-holeBox.topLeft());
+        p.setTransform(tilt, true);
+        p.setRenderHint(QPainter::Antialiasing);
+        p.setPen(Qt::NoPen);
+        p.setBrush(Qt::black);
+        p.drawEllipse(QPointF(0, 0), R, R);
+        p.setPen(QPen(colorAt(hot, 0.85), rimWidth));
+        p.setBrush(Qt::NoBrush);
+        p.drawEllipse(QPointF(0, 0), 1.01 * R, 1.01 * R);
+    }
     const QRect diskBox =
         tilt.mapRect(QRectF(-D, -0.3 * D, 2 * D, 0.6 * D)).toAlignedRect().adjusted(-1, -1, 1, 1);
     auto diskLayer = std::make_shared<QImage>(diskBox.size(), QImage::Format_ARGB32_Premultiplied);
-    const QColor rim = colorAt(hot, 0.85), speck = toColor(QStringLiteral("#fff1d6"));
-    const double rimWidth = std::max(1.0, 0.028 * R);
+    const QColor speck = toColor(QStringLiteral("#fff1d6"));
     return [=](QImage& surface, double t, double dt) {
         for (Orbiter& o : *particles) {
             o.angle += dt * 1.5 * o.speed / o.radius;
@@ -117,9 +136,6 @@ FrameFn buildBlackHole(int w, int h, const AnimColors& colors, double amount) {
             }
         }
         copyBackdrop(surface, *backdrop);
-        QPainter p(&surface);
-        p.setTransform(tilt);
-        p.setCompositionMode(QPainter::CompositionMode_Plus);
         // Both turning layers of the disk go once into a layer in surface pixels, which is then
         // laid down without turning anything again.
         diskLayer->fill(Qt::transparent);
@@ -129,44 +145,42 @@ FrameFn buildBlackHole(int w, int h, const AnimColors& colors, double amount) {
             layer.translate(-diskBox.topLeft());
             layer.setTransform(tilt, true);
             layer.scale(1, 0.3);
-            layer.rotate(0.34 * t * Degrees);
-            layer.drawImage(-D, -D, *disk);
-            layer.rotate(-0.56 * t * Degrees);
-            layer.drawImage(-D, -D, *diskFaint);
+            inBands(layer, diskLayer->rect(), [&] {
+                layer.rotate(0.34 * t * Degrees);
+                layer.drawImage(-D, -D, *disk);
+                layer.rotate(-0.56 * t * Degrees);
+                layer.drawImage(-D, -D, *diskFaint);
+            });
         }
+        QPainter p(&surface);
+        p.setCompositionMode(QPainter::CompositionMode_Plus);
         // Adding is order-free, so the whole disk goes in at once; the hole then blacks out
         // what lies inside it, and the near half is added again there only, in front of the
         // hole. Two half-disk blends under a clip become one whole and a small one.
         const auto drawDisk = [&](const QRegion* within) {
-            p.save();
-            p.resetTransform();
             if (within) p.setClipRegion(*within);
-            p.drawImage(diskBox.topLeft(), *diskLayer);
-            p.restore();
+            inBands(p, diskBox, [&] { p.drawImage(diskBox.topLeft(), *diskLayer); });
+            p.setClipping(false);
         };
+        // Each speck is placed through the tilt but drawn upright: a square turned by a tenth
+        // of a radian is the same pixel or two, and an upright one is filled as a rectangle, not
+        // as a shape.
         const auto drawParticles = [&](bool back) {
             for (const Orbiter& o : *particles) {
                 if ((std::sin(o.angle) < 0) != back) continue;
-                p.fillRect(QRectF(std::cos(o.angle) * o.radius * R - 0.75,
-                                  std::sin(o.angle) * o.radius * R * 0.3 - 0.75, 1.5, 1.5),
-                           speck);
+                const QPointF at = tilt.map(QPointF(std::cos(o.angle) * o.radius * R,
+                                                    std::sin(o.angle) * o.radius * R * 0.3));
+                p.fillRect(QRectF(at.x() - 0.75, at.y() - 0.75, 1.5, 1.5), speck);
             }
         };
         drawDisk(nullptr);
         drawParticles(true);
-        p.save();
+        p.setTransform(tilt);
         p.rotate(0.5 * t * Degrees);
-        p.drawImage(-P, -P, *ring);
-        p.restore();
+        inBands(p, reachOf(p, -P, -P, *ring), [&] { p.drawImage(-P, -P, *ring); });
+        p.resetTransform();
         p.setCompositionMode(QPainter::CompositionMode_SourceOver);
-        p.setRenderHint(QPainter::Antialiasing);
-        p.setPen(Qt::NoPen);
-        p.setBrush(Qt::black);
-        p.drawEllipse(QPointF(0, 0), R, R);
-        p.setPen(QPen(rim, rimWidth));
-        p.setBrush(Qt::NoBrush);
-        p.drawEllipse(QPointF(0, 0), 1.01 * R, 1.01 * R);
-        p.setRenderHint(QPainter::Antialiasing, false);
+        inBands(p, holeBox, [&] { p.drawImage(holeBox.topLeft(), *holeImage); });
         p.setCompositionMode(QPainter::CompositionMode_Plus);
         drawDisk(&frontOfHole);
         drawParticles(false);
@@ -197,8 +211,6 @@ FrameFn buildWarp(int w, int h, const AnimColors& colors, double amount) {
     };
     return [=](QImage& surface, double, double dt) {
         copyBackdrop(surface, *backdrop);
-        QPainter p(&surface);
-        p.setCompositionMode(QPainter::CompositionMode_SourceOver);
         std::vector<QLineF> streaks;
         for (int layer = 0; layer < 3; ++layer) {
             streaks.clear();
@@ -207,8 +219,7 @@ FrameFn buildWarp(int w, int h, const AnimColors& colors, double amount) {
                 if (of != layer) continue;
                 streaks.emplace_back(project(s.x, s.y, s.z), project(s.x, s.y, s.z + 0.28 * dt));
             }
-            p.setPen(hairline(layers[std::size_t(layer)]));
-            p.drawLines(streaks.data(), int(streaks.size()));
+            blendLines(surface, streaks, layers[std::size_t(layer)]);
         }
         for (Star& s : *stars) {
             s.z -= 0.24 * dt;
@@ -261,7 +272,7 @@ FrameFn buildAurora(int w, int h, const AnimColors& colors, double) {
             }
             for (auto x = xs.rbegin(); x != xs.rend(); ++x) path.lineTo(*x, wave(*x) + 26);
             path.closeSubpath();
-            p.fillPath(path, c.fill);
+            inBands(p, path.boundingRect().toAlignedRect(), [&] { p.fillPath(path, c.fill); });
         }
     };
 }
@@ -327,7 +338,7 @@ FrameFn buildRetro(int w, int h, const AnimColors& colors, double) {
         QPainter p(&surface);
         p.setCompositionMode(QPainter::CompositionMode_SourceOver);
         p.setOpacity(0.75);
-        p.drawImage(0, r, *floor);
+        inBands(p, QRect(0, r, w, floor->height()), [&] { p.drawImage(0, r, *floor); });
     };
 }
 
@@ -345,7 +356,6 @@ FrameFn buildConstellation(int w, int h, const AnimColors& colors, double amount
     const QColor dot = toColor(mixColor(colors.a, White, 0.55));
     return [=](QImage& surface, double, double dt) {
         clearSurface(surface);
-        QPainter p(&surface);
         for (Node& n : *nodes) {
             n.x += n.vx * dt;
             n.y += n.vy * dt;
@@ -363,10 +373,8 @@ FrameFn buildConstellation(int w, int h, const AnimColors& colors, double amount
                 links[std::size_t(strength)].emplace_back(all[i].x, all[i].y, all[j].x, all[j].y);
             }
         }
-        for (std::size_t k = 0; k < 3; ++k) {
-            p.setPen(hairline(strengths[k]));
-            p.drawLines(links[k].data(), int(links[k].size()));
-        }
+        for (std::size_t k = 0; k < 3; ++k) blendLines(surface, links[k], strengths[k]);
+        QPainter p(&surface);
         for (const Node& n : all) p.fillRect(QRectF(n.x - 1.2, n.y - 1.2, 2.4, 2.4), dot);
     };
 }

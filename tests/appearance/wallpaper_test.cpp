@@ -11,6 +11,7 @@
 #include <QBuffer>
 #include <QTest>
 
+#include "appearance/animation_builders.h"
 #include "appearance/animations.h"
 #include "appearance/picture.h"
 #include "appearance/textures.h"
@@ -117,6 +118,64 @@ TEST(Animations, EveryAnimationDrawsAtEveryScale) {
             }
         }
     }
+}
+
+TEST(Animations, TranslucentLinesBlendOnceAPixelAndStopAtTheEdges) {
+    QImage surface(20, 10, QImage::Format_ARGB32_Premultiplied);
+    surface.fill(Qt::black);
+    const QColor halfWhite(255, 255, 255, 128);
+    blendLines(surface,
+               {QLineF(2, 5, 12, 5), QLineF(0, 0, 4, 4),
+                // Far outside, and across the whole surface from far away: cut to the edges.
+                QLineF(-1e9, -1e9, -1e9 + 5, -1e9), QLineF(-1e7, 8, 1e7, 8)},
+               halfWhite);
+    const auto grey = [&](int x, int y) { return qRed(surface.pixel(x, y)); };
+    for (int x = 2; x < 12; ++x) EXPECT_EQ(grey(x, 5), 128) << x;
+    EXPECT_EQ(grey(1, 5), 0);
+    EXPECT_EQ(grey(12, 5), 0);  // a line's end point is the next line's start
+    for (int i = 0; i < 4; ++i) EXPECT_EQ(grey(i, i), 128) << i;
+    EXPECT_EQ(grey(1, 0), 0);
+    for (int x = 0; x < 20; ++x) EXPECT_EQ(grey(x, 8), 128) << x;
+    EXPECT_EQ(grey(19, 9), 0);
+    // Over transparency the colour stays premultiplied.
+    QImage clear(4, 4, QImage::Format_ARGB32_Premultiplied);
+    clear.fill(Qt::transparent);
+    blendLines(clear, {QLineF(0, 1, 4, 1)}, halfWhite);
+    EXPECT_EQ(clear.pixel(0, 1), qPremultiply(halfWhite.rgba()));
+}
+
+TEST(Animations, BandsDrawTheSamePictureAsOneBlend) {
+    // A turned and squashed image added to a surface, as the black hole's disk is: drawn whole,
+    // and again band by band.
+    QImage sprite(300, 300, QImage::Format_ARGB32_Premultiplied);
+    sprite.fill(Qt::transparent);
+    {
+        QPainter p(&sprite);
+        p.setRenderHint(QPainter::Antialiasing);
+        for (int r = 20; r < 150; r += 7) {
+            p.setPen(QPen(QColor::fromHsv(r % 360, 200, 255, 90), 2));
+            p.drawArc(QRectF(150 - r, 150 - r, 2 * r, 2 * r), r * 16, 200 * 16);
+        }
+    }
+    const auto draw = [&](bool banded) {
+        QImage surface(400, 300, QImage::Format_ARGB32_Premultiplied);
+        surface.fill(QColor(10, 10, 30));
+        QPainter p(&surface);
+        p.setCompositionMode(QPainter::CompositionMode_Plus);
+        p.translate(200, 150);
+        p.rotate(-11.5);
+        p.scale(1, 0.4);
+        p.rotate(37);
+        if (banded) {
+            inBands(p, reachOf(p, -150, -150, sprite), [&] { p.drawImage(-150, -150, sprite); });
+        } else {
+            p.drawImage(-150, -150, sprite);
+        }
+        return surface;
+    };
+    const QImage whole = draw(false);
+    EXPECT_EQ(draw(true), whole);
+    EXPECT_GT(inkOf(whole).colors, 10);
 }
 
 TEST(Animations, PreviewsLayAFrameOverTheBase) {

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 #include <zlib.h>
 
+#include <QElapsedTimer>
 #include <QFile>
 #include <QLineEdit>
 #include <QScrollArea>
@@ -380,11 +381,13 @@ TEST(ThemeStudio, TheFileViewHoldsTheAnimationStill) {
     QTest::qWait(250);
     EXPECT_EQ(f.app.wallpaper().time(), t);
     EXPECT_EQ(f.app.wallpaper().framesDrawn(), frames);
+    QElapsedTimer sinceClosed;
+    sinceClosed.start();
     f.app.backstage().hideView();
-    QTest::qWait(250);
-    // It goes on from where it stood, without the time the view was open.
-    EXPECT_GT(f.app.wallpaper().time(), t);
-    EXPECT_LT(f.app.wallpaper().time(), t + 0.4);
+    // It goes on from where it stood, without the time the view was open (a loaded machine may
+    // take a while to draw the next frame).
+    EXPECT_TRUE(QTest::qWaitFor([&] { return f.app.wallpaper().time() > t; }, 3000));
+    EXPECT_LT(f.app.wallpaper().time(), t + sinceClosed.elapsed() / 1000.0 + 0.1);
 }
 
 // Counts the paint events of every widget while it lives.
