@@ -6,7 +6,10 @@
 #include <QImage>
 #include <QLineF>
 #include <QPainter>
+#include <QPolygonF>
+#include <QRegion>
 #include <QString>
+#include <QTransform>
 #include <algorithm>
 #include <cmath>
 #include <cstring>
@@ -88,6 +91,19 @@ inline QRect reachOf(const QPainter& p, double x, double y, const QImage& image)
         .toAlignedRect()
         .adjusted(-1, -1, 1, 1);
 }
+// The pixels inside one ring: between the circles of radius inner and outer round the origin,
+// carried into surface pixels by `place`. A clip made once, so that a turned image of a ring is
+// fetched only where its ring can be, not over the whole square that holds it.
+inline QRegion ringArea(const QTransform& place, double inner, double outer) {
+    const auto circle = [&](double r) {
+        QPolygonF points;
+        const int n = 256;
+        for (int i = 0; i < n; ++i)
+            points << place.map(QPointF(r * std::cos(i * Tau / n), r * std::sin(i * Tau / n)));
+        return QRegion(points.toPolygon());
+    };
+    return inner > 0 ? circle(outer) - circle(inner) : circle(outer);
+}
 // Adds one-pixel lines of one translucent colour straight into a surface of premultiplied
 // pixels, with no painter open on it. A painter draws such lines a pixel at a time into a buffer
 // of a few hundred pixels that it hands to its worker threads each time it fills, so that a
@@ -105,6 +121,27 @@ inline void copyBackdrop(QImage& surface, const QImage& backdrop) {
     QPainter p(&surface);
     p.setCompositionMode(QPainter::CompositionMode_Source);
     p.drawImage(0, 0, backdrop);
+}
+// Restores the backdrop under a frame. The first frame on a surface lays all of it; later frames
+// on the same surface lay it only in the box where things move, since the rest still holds it.
+// `surfaceSerial` remembers which surface was drawn on last.
+inline void restoreBackdrop(QImage& surface, const QImage& backdrop, const QRect& moving,
+                            qint64& surfaceSerial) {
+    const qint64 serial = surface.cacheKey() >> 32;
+    if (serial != surfaceSerial || surface.size() != backdrop.size() ||
+        surface.format() != backdrop.format()) {
+        copyBackdrop(surface, backdrop);
+        surfaceSerial = serial;
+        return;
+    }
+    const QRect box = moving & surface.rect();
+    if (box.isEmpty()) return;
+    uchar* const bits = surface.bits();
+    const std::size_t offset = std::size_t(box.left()) * 4, bytes = std::size_t(box.width()) * 4;
+    for (int y = box.top(); y <= box.bottom(); ++y) {
+        std::memcpy(bits + y * surface.bytesPerLine() + offset, backdrop.constScanLine(y) + offset,
+                    bytes);
+    }
 }
 
 }  // namespace cellora

@@ -125,6 +125,20 @@ FrameFn buildBlackHole(int w, int h, const AnimColors& colors, double amount) {
     const QRect diskBox =
         tilt.mapRect(QRectF(-D, -0.3 * D, 2 * D, 0.6 * D)).toAlignedRect().adjusted(-1, -1, 1, 1);
     auto diskLayer = std::make_shared<QImage>(diskBox.size(), QImage::Format_ARGB32_Premultiplied);
+    // Where the arcs of the disk and of the ring can fall (a few pixels to spare for their pens),
+    // in the pixels of the layer and of the surface.
+    QTransform diskPlane = tilt;
+    diskPlane.scale(1, 0.3);
+    const QRegion diskArcs =
+        ringArea(diskPlane, 1.28 * R - 4, D + 2).translated(-diskBox.topLeft());
+    const QRegion ringArcs = ringArea(tilt, 1.03 * R - 4, P + 2);
+    // Everything that moves stays inside this box: the disk, the ring turning and the specks
+    // out to where they start again.
+    const QRect moving =
+        diskBox | holeBox |
+        QRectF(w / 2.0 - 1.5 * P, h / 2.0 - 1.5 * P, 3 * P, 3 * P).toAlignedRect() |
+        tilt.mapRect(QRectF(-4.2 * R, -1.3 * R, 8.4 * R, 2.6 * R)).toAlignedRect();
+    auto surfaceSerial = std::make_shared<qint64>(-1);
     const QColor speck = toColor(QStringLiteral("#fff1d6"));
     return [=](QImage& surface, double t, double dt) {
         for (Orbiter& o : *particles) {
@@ -135,13 +149,14 @@ FrameFn buildBlackHole(int w, int h, const AnimColors& colors, double amount) {
                 o.angle = randomIn(0, Tau);
             }
         }
-        copyBackdrop(surface, *backdrop);
+        restoreBackdrop(surface, *backdrop, moving, *surfaceSerial);
         // Both turning layers of the disk go once into a layer in surface pixels, which is then
         // laid down without turning anything again.
         diskLayer->fill(Qt::transparent);
         {
             QPainter layer(diskLayer.get());
             layer.setCompositionMode(QPainter::CompositionMode_Plus);
+            layer.setClipRegion(diskArcs);
             layer.translate(-diskBox.topLeft());
             layer.setTransform(tilt, true);
             layer.scale(1, 0.3);
@@ -175,10 +190,12 @@ FrameFn buildBlackHole(int w, int h, const AnimColors& colors, double amount) {
         };
         drawDisk(nullptr);
         drawParticles(true);
+        p.setClipRegion(ringArcs);
         p.setTransform(tilt);
         p.rotate(0.5 * t * Degrees);
         inBands(p, reachOf(p, -P, -P, *ring), [&] { p.drawImage(-P, -P, *ring); });
         p.resetTransform();
+        p.setClipping(false);
         p.setCompositionMode(QPainter::CompositionMode_SourceOver);
         inBands(p, holeBox, [&] { p.drawImage(holeBox.topLeft(), *holeImage); });
         p.setCompositionMode(QPainter::CompositionMode_Plus);
@@ -317,6 +334,7 @@ FrameFn buildRetro(int w, int h, const AnimColors& colors, double) {
     const int L = int(std::ceil(w / 34.0));
     auto floor =
         std::make_shared<QImage>(w, std::max(1, h - r), QImage::Format_ARGB32_Premultiplied);
+    auto surfaceSerial = std::make_shared<qint64>(-1);
     return [=](QImage& surface, double t, double) {
         floor->fill(Qt::transparent);
         {
@@ -334,7 +352,8 @@ FrameFn buildRetro(int w, int h, const AnimColors& colors, double) {
                 lines.fillRect(QRectF(0, (h - r) * f * f * f, w, 1), line);
             }
         }
-        copyBackdrop(surface, *backdrop);
+        // Only the floor moves; the sky and the sun stay from the first frame.
+        restoreBackdrop(surface, *backdrop, QRect(0, r, w, h - r), *surfaceSerial);
         QPainter p(&surface);
         p.setCompositionMode(QPainter::CompositionMode_SourceOver);
         p.setOpacity(0.75);

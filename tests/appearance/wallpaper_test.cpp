@@ -120,6 +120,26 @@ TEST(Animations, EveryAnimationDrawsAtEveryScale) {
     }
 }
 
+TEST(Animations, AFrameIsTheSameOnTheSurfaceThatHeldTheLastAsOnAFreshOne) {
+    // Backdrops are laid again only where things move: whatever else the last frame left must
+    // be what a whole backdrop would give.
+    const Look look = builtinLook(QStringLiteral("midnight"));
+    for (const AnimationKind& kind : animations()) {
+        SCOPED_TRACE(kind.id);
+        // The warp's streaks are as long as the step, so a frame without one differs.
+        if (kind.id == std::string_view("warp")) continue;
+        const QSize size = surfaceSizeFor(QSize(900, 560), QStringLiteral("balanced"));
+        QImage surface(size, QImage::Format_ARGB32_Premultiplied);
+        surface.fill(Qt::transparent);
+        const FrameFn frame = kind.build(size.width(), size.height(), animationColors(look), 1);
+        for (double t : {0.5, 1.5, 2.5, 3.5}) frame(surface, t, 1.0 / 30);
+        QImage fresh(size, QImage::Format_ARGB32_Premultiplied);
+        fresh.fill(Qt::transparent);
+        frame(fresh, 3.5, 0);  // no step: everything stands where the last frame left it
+        EXPECT_EQ(fresh, surface);
+    }
+}
+
 TEST(Animations, TranslucentLinesBlendOnceAPixelAndStopAtTheEdges) {
     QImage surface(20, 10, QImage::Format_ARGB32_Premultiplied);
     surface.fill(Qt::black);
