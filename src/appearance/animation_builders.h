@@ -124,24 +124,25 @@ inline void copyBackdrop(QImage& surface, const QImage& backdrop) {
 }
 // Restores the backdrop under a frame. The first frame on a surface lays all of it; later frames
 // on the same surface lay it only in the box where things move, since the rest still holds it.
-// `surfaceSerial` remembers which surface was drawn on last.
-inline void restoreBackdrop(QImage& surface, const QImage& backdrop, const QRect& moving,
-                            qint64& surfaceSerial) {
+// `surfaceSerial` remembers which surface was drawn on last. Returns what was laid.
+inline QRect restoreBackdrop(QImage& surface, const QImage& backdrop, const QRect& moving,
+                             qint64& surfaceSerial) {
     const qint64 serial = surface.cacheKey() >> 32;
     if (serial != surfaceSerial || surface.size() != backdrop.size() ||
         surface.format() != backdrop.format()) {
         copyBackdrop(surface, backdrop);
         surfaceSerial = serial;
-        return;
+        return surface.rect();
     }
     const QRect box = moving & surface.rect();
-    if (box.isEmpty()) return;
+    if (box.isEmpty()) return box;
     uchar* const bits = surface.bits();
     const std::size_t offset = std::size_t(box.left()) * 4, bytes = std::size_t(box.width()) * 4;
     for (int y = box.top(); y <= box.bottom(); ++y) {
         std::memcpy(bits + y * surface.bytesPerLine() + offset, backdrop.constScanLine(y) + offset,
                     bytes);
     }
+    return box;
 }
 
 }  // namespace cellora

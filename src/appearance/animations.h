@@ -9,6 +9,7 @@
 
 #include <QColor>
 #include <QImage>
+#include <QRect>
 #include <QSize>
 #include <QString>
 #include <functional>
@@ -35,8 +36,9 @@ AnimColors animationColors(const Look& look);
 // towards a deep blue-black.
 QString animationBase(const Look& look);
 
-// Draws one frame: surface, animation time t and step dt, in seconds.
-using FrameFn = std::function<void(QImage& surface, double t, double dt)>;
+// Draws one frame: surface, animation time t and step dt, in seconds. Returns the part of the
+// surface the frame changed; the rest holds what the last frame left.
+using FrameFn = std::function<QRect(QImage& surface, double t, double dt)>;
 using AnimationBuilder = FrameFn (*)(int w, int h, const AnimColors& colors, double amount);
 
 struct AnimationKind {

@@ -40,7 +40,7 @@ FrameFn buildWaves(int w, int h, const AnimColors& colors, double) {
                           colorAt(mixColor(colors.a, toward, 0.15 + 0.13 * i), 0.3)});
     }
     const double step = std::max(8.0, w / 70.0);
-    return [=](QImage& surface, double t, double) {
+    return [=](QImage& surface, double t, double) -> QRect {
         clearSurface(surface);
         QPainter p(&surface);
         p.setPen(Qt::NoPen);
@@ -56,6 +56,7 @@ FrameFn buildWaves(int w, int h, const AnimColors& colors, double) {
             p.setBrush(l.color);
             inBands(p, shape.boundingRect().toAlignedRect(), [&] { p.drawPolygon(shape); });
         }
+        return surface.rect();
     };
 }
 
@@ -71,7 +72,7 @@ FrameFn buildFireflies(int w, int h, const AnimColors& colors, double amount) {
         flies->push_back({randomIn(0, w), randomIn(0, h), randomIn(0, Tau), randomIn(6, 20),
                           randomIn(0, Tau), randomIn(0.45, 1.1)});
     }
-    return [=](QImage& surface, double t, double dt) {
+    return [=](QImage& surface, double t, double dt) -> QRect {
         clearSurface(surface);
         QPainter p(&surface);
         p.setCompositionMode(QPainter::CompositionMode_Plus);
@@ -87,6 +88,7 @@ FrameFn buildFireflies(int w, int h, const AnimColors& colors, double amount) {
             p.setOpacity(0.25 + 0.75 * glow * glow);
             drawCentred(p, sprite, f.x, f.y, 2 * z * f.size);
         }
+        return surface.rect();
     };
 }
 
@@ -99,7 +101,7 @@ FrameFn buildRain(int w, int h, const AnimColors& colors, double amount) {
         drops->push_back({randomIn(-40, w + 40), randomIn(0, h), randomIn(0.4, 1)});
     const std::array<QColor, 2> layers = {colorAt(mixColor(colors.a, White, 0.3), 0.22),
                                           colorAt(mixColor(colors.a, White, 0.55), 0.5)};
-    return [=](QImage& surface, double, double dt) {
+    return [=](QImage& surface, double, double dt) -> QRect {
         clearSurface(surface);
         std::vector<QLineF> streaks;
         for (int layer = 0; layer < 2; ++layer) {
@@ -116,6 +118,7 @@ FrameFn buildRain(int w, int h, const AnimColors& colors, double amount) {
             }
             blendLines(surface, streaks, layers[std::size_t(layer)]);
         }
+        return surface.rect();
     };
 }
 
@@ -127,7 +130,7 @@ FrameFn buildSnow(int w, int h, const AnimColors&, double amount) {
     auto flakes = std::make_shared<std::vector<Flake>>();
     for (int i = 0; i < scaled(170, amount); ++i)
         flakes->push_back({randomIn(0, w), randomIn(0, h), randomIn(0.35, 1), randomIn(0, Tau)});
-    return [=](QImage& surface, double t, double dt) {
+    return [=](QImage& surface, double t, double dt) -> QRect {
         clearSurface(surface);
         QPainter p(&surface);
         for (Flake& f : *flakes) {
@@ -142,6 +145,7 @@ FrameFn buildSnow(int w, int h, const AnimColors&, double amount) {
             p.setOpacity(0.45 + 0.55 * f.z);
             drawCentred(p, sprite, f.x, f.y, 7 * f.z);
         }
+        return surface.rect();
     };
 }
 
@@ -163,7 +167,7 @@ FrameFn buildLava(int w, int h, const AnimColors& colors, double amount) {
         blobs.push_back(
             {i % 3, randomIn(0, w), randomIn(0, Tau), randomIn(0.1, 0.24), randomIn(0.45, 1)});
     }
-    return [=](QImage& surface, double t, double) {
+    return [=](QImage& surface, double t, double) -> QRect {
         clearSurface(surface);
         QPainter p(&surface);
         p.setCompositionMode(QPainter::CompositionMode_Plus);
@@ -173,6 +177,7 @@ FrameFn buildLava(int w, int h, const AnimColors& colors, double amount) {
             const double size = 0.4 * M * b.size * (1 + 0.14 * std::sin(0.5 * t + b.phase));
             drawCentred(p, (*sprites)[std::size_t(b.sprite)], x, y, size);
         }
+        return surface.rect();
     };
 }
 

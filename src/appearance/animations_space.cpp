@@ -140,7 +140,7 @@ FrameFn buildBlackHole(int w, int h, const AnimColors& colors, double amount) {
         tilt.mapRect(QRectF(-4.2 * R, -1.3 * R, 8.4 * R, 2.6 * R)).toAlignedRect();
     auto surfaceSerial = std::make_shared<qint64>(-1);
     const QColor speck = toColor(QStringLiteral("#fff1d6"));
-    return [=](QImage& surface, double t, double dt) {
+    return [=](QImage& surface, double t, double dt) -> QRect {
         for (Orbiter& o : *particles) {
             o.angle += dt * 1.5 * o.speed / o.radius;
             o.radius -= dt * 0.05 * o.speed;
@@ -149,7 +149,7 @@ FrameFn buildBlackHole(int w, int h, const AnimColors& colors, double amount) {
                 o.angle = randomIn(0, Tau);
             }
         }
-        restoreBackdrop(surface, *backdrop, moving, *surfaceSerial);
+        const QRect changed = restoreBackdrop(surface, *backdrop, moving, *surfaceSerial);
         // Both turning layers of the disk go once into a layer in surface pixels, which is then
         // laid down without turning anything again.
         diskLayer->fill(Qt::transparent);
@@ -201,6 +201,7 @@ FrameFn buildBlackHole(int w, int h, const AnimColors& colors, double amount) {
         p.setCompositionMode(QPainter::CompositionMode_Plus);
         drawDisk(&frontOfHole);
         drawParticles(false);
+        return changed;
     };
 }
 
@@ -226,7 +227,7 @@ FrameFn buildWarp(int w, int h, const AnimColors& colors, double amount) {
     const auto project = [w, h](double x, double y, double z) {
         return QPointF(w / 2.0 + x / z / 2.2, h / 2.0 + y / z / 2.2);
     };
-    return [=](QImage& surface, double, double dt) {
+    return [=](QImage& surface, double, double dt) -> QRect {
         copyBackdrop(surface, *backdrop);
         std::vector<QLineF> streaks;
         for (int layer = 0; layer < 3; ++layer) {
@@ -244,6 +245,7 @@ FrameFn buildWarp(int w, int h, const AnimColors& colors, double amount) {
             if (s.z < 0.04 || std::abs(px) > w || std::abs(py) > h)
                 s = {randomIn(-w, w), randomIn(-h, h), 1};
         }
+        return surface.rect();
     };
 }
 
@@ -270,7 +272,7 @@ FrameFn buildAurora(int w, int h, const AnimColors& colors, double) {
     const double step = std::max(10.0, w / 44.0);
     std::vector<double> xs{0};
     for (double x = step; x <= w + step; x += step) xs.push_back(x);
-    return [=](QImage& surface, double t, double) {
+    return [=](QImage& surface, double t, double) -> QRect {
         copyBackdrop(surface, *backdrop);
         QPainter p(&surface);
         // Unsmoothed edges: the curtains fade out at both ends and the surface is stretched
@@ -291,6 +293,7 @@ FrameFn buildAurora(int w, int h, const AnimColors& colors, double) {
             path.closeSubpath();
             inBands(p, path.boundingRect().toAlignedRect(), [&] { p.fillPath(path, c.fill); });
         }
+        return surface.rect();
     };
 }
 
@@ -335,7 +338,7 @@ FrameFn buildRetro(int w, int h, const AnimColors& colors, double) {
     auto floor =
         std::make_shared<QImage>(w, std::max(1, h - r), QImage::Format_ARGB32_Premultiplied);
     auto surfaceSerial = std::make_shared<qint64>(-1);
-    return [=](QImage& surface, double t, double) {
+    return [=](QImage& surface, double t, double) -> QRect {
         floor->fill(Qt::transparent);
         {
             QPainter lines(floor.get());
@@ -353,11 +356,13 @@ FrameFn buildRetro(int w, int h, const AnimColors& colors, double) {
             }
         }
         // Only the floor moves; the sky and the sun stay from the first frame.
-        restoreBackdrop(surface, *backdrop, QRect(0, r, w, h - r), *surfaceSerial);
+        const QRect changed =
+            restoreBackdrop(surface, *backdrop, QRect(0, r, w, h - r), *surfaceSerial);
         QPainter p(&surface);
         p.setCompositionMode(QPainter::CompositionMode_SourceOver);
         p.setOpacity(0.75);
         inBands(p, QRect(0, r, w, floor->height()), [&] { p.drawImage(0, r, *floor); });
+        return changed;
     };
 }
 
@@ -373,7 +378,7 @@ FrameFn buildConstellation(int w, int h, const AnimColors& colors, double amount
     const std::array<QColor, 3> strengths = {colorAt(lineColor, 0.08), colorAt(lineColor, 0.2),
                                              colorAt(lineColor, 0.38)};
     const QColor dot = toColor(mixColor(colors.a, White, 0.55));
-    return [=](QImage& surface, double, double dt) {
+    return [=](QImage& surface, double, double dt) -> QRect {
         clearSurface(surface);
         for (Node& n : *nodes) {
             n.x += n.vx * dt;
@@ -395,6 +400,7 @@ FrameFn buildConstellation(int w, int h, const AnimColors& colors, double amount
         for (std::size_t k = 0; k < 3; ++k) blendLines(surface, links[k], strengths[k]);
         QPainter p(&surface);
         for (const Node& n : all) p.fillRect(QRectF(n.x - 1.2, n.y - 1.2, 2.4, 2.4), dot);
+        return surface.rect();
     };
 }
 

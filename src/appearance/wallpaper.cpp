@@ -125,18 +125,28 @@ void Wallpaper::tick() {
     if (frozen_ || !frame_) return;
     const double dt = elapsed / 1000.0 * look_.anim.speed / 100;
     t_ += dt;
-    frame_(surface_, t_, dt);
+    const QRect changed = frame_(surface_, t_, dt);
     ++frames_;
+    // Only the window pixels over the part of the surface the frame changed are repainted, with
+    // two to spare for the smoothing of the stretch, which blends neighbouring surface pixels.
+    const double sx = double(width()) / surface_.width(), sy = double(height()) / surface_.height();
+    const QRect area =
+        QRectF(changed.x() * sx, changed.y() * sy, changed.width() * sx, changed.height() * sy)
+            .toAlignedRect()
+            .adjusted(-2, -2, 2, 2) &
+        rect();
+    unshown_ |= area;
     // Everything above the wallpaper is see-through, so a frame repaints every widget over the
     // part it updates, and the toolbars' many controls cost most of a frame. Where the toolbars
-    // let at most 30% of the wallpaper through, they follow it at a quarter of the rate; the
-    // sheet, where it shows most, follows every frame.
+    // let at most 30% of the wallpaper through, they follow it at a quarter of the rate, with
+    // what changed since they last did; the sheet, where it shows most, follows every frame.
     const QRect sheet = sheetArea_ ? sheetArea_() : QRect();
     if (sheet.isValid() && look_.uiAlpha >= 70 && frames_ % ToolbarFrameStep != 1) {
-        update(sheet);
+        update(area & sheet);
     } else {
         ++fullFrames_;
-        update();
+        update(unshown_);
+        unshown_ = QRect();
     }
 }
 

@@ -105,6 +105,7 @@ class Wallpaper : public QWidget {
     int fullFrames_ = 0;
     bool frozen_ = false;
     std::function<QRect()> sheetArea_;
+    QRect unshown_;  // changed since the toolbars last followed
     std::optional<bool> reducedOverride_;
 };
 

@@ -303,6 +303,40 @@ TEST(WallpaperLayer, MostlyOpaqueToolbarsFollowEveryFourthFrame) {
     EXPECT_EQ(f.wallpaper->fullFrames() - full, f.wallpaper->framesDrawn() - frames);
 }
 
+TEST(WallpaperLayer, AFrameRepaintsOnlyTheWindowOverWhatItChanged) {
+    LayerFixture f;
+    // A see-through widget in the window's corner, far from the black hole in the middle.
+    QWidget corner(&f.window);
+    corner.setGeometry(2, 2, 24, 24);
+    corner.show();
+    corner.raise();
+    struct PaintCount : QObject {
+        int paints = 0;
+        bool eventFilter(QObject*, QEvent* event) override {
+            if (event->type() == QEvent::Paint) ++paints;
+            return false;
+        }
+    } count;
+    corner.installEventFilter(&count);
+    for (const char* id : {"blackhole", "rain"}) {
+        SCOPED_TRACE(id);
+        Look look = LayerFixture::animated(id);
+        look.anim.pauseUnfocused = false;
+        f.wallpaper->apply(look, QImage());
+        QTest::qWait(150);  // the first frame on a new surface changes all of it
+        count.paints = 0;
+        const int frames = f.wallpaper->framesDrawn();
+        QTest::qWait(300);
+        const int drawn = f.wallpaper->framesDrawn() - frames;
+        ASSERT_GT(drawn, 3);
+        if (id == std::string_view("blackhole")) {
+            EXPECT_EQ(count.paints, 0);
+        } else {
+            EXPECT_GE(count.paints, drawn - 1);
+        }
+    }
+}
+
 TEST(WallpaperLayer, PausesWhenAnotherWindowHasTheFocusUnlessToldNotTo) {
     LayerFixture f;
     f.wallpaper->apply(LayerFixture::animated(), QImage());
