@@ -65,6 +65,24 @@ inline QImage fadedImage(const QImage& image, double opacity) {
 inline void clearSurface(QImage& surface) {
     surface.fill(Qt::transparent);
 }
+// Empties the surface where things move: all of it on the first frame on a surface, later only
+// the box, since the rest is still empty. `surfaceSerial` remembers which surface was drawn on
+// last. Returns what was emptied.
+inline QRect clearSurface(QImage& surface, const QRect& moving, qint64& surfaceSerial) {
+    const qint64 serial = surface.cacheKey() >> 32;
+    if (serial != surfaceSerial) {
+        clearSurface(surface);
+        surfaceSerial = serial;
+        return surface.rect();
+    }
+    const QRect box = moving & surface.rect();
+    if (box.isEmpty()) return box;
+    uchar* const bits = surface.bits();
+    const std::size_t offset = std::size_t(box.left()) * 4, bytes = std::size_t(box.width()) * 4;
+    for (int y = box.top(); y <= box.bottom(); ++y)
+        std::memset(bits + y * surface.bytesPerLine() + offset, 0, bytes);
+    return box;
+}
 // Runs draw once for each band of PaintBandRows rows of area (in the painter's device pixels),
 // clipped to that band and to any clip already set, so that every blend stays on the painting
 // thread (see PaintBandRows). The band's clip is set without the painter's transform: a

@@ -4,6 +4,7 @@
 #include <QPolygonF>
 #include <algorithm>
 #include <array>
+#include <cmath>
 #include <memory>
 #include <vector>
 
@@ -40,8 +41,13 @@ FrameFn buildWaves(int w, int h, const AnimColors& colors, double) {
                           colorAt(mixColor(colors.a, toward, 0.15 + 0.13 * i), 0.3)});
     }
     const double step = std::max(8.0, w / 70.0);
+    // The highest a crest can rise; above it the base shows, unchanged.
+    double top = h;
+    for (const Layer& l : layers) top = std::min(top, l.base - 1.4 * l.amp);
+    const QRect moving(0, int(std::floor(top)) - 2, w, h);
+    auto surfaceSerial = std::make_shared<qint64>(-1);
     return [=](QImage& surface, double t, double) -> QRect {
-        clearSurface(surface);
+        const QRect changed = clearSurface(surface, moving, *surfaceSerial);
         QPainter p(&surface);
         p.setPen(Qt::NoPen);
         for (const Layer& l : layers) {
@@ -56,7 +62,7 @@ FrameFn buildWaves(int w, int h, const AnimColors& colors, double) {
             p.setBrush(l.color);
             inBands(p, shape.boundingRect().toAlignedRect(), [&] { p.drawPolygon(shape); });
         }
-        return surface.rect();
+        return changed;
     };
 }
 

@@ -272,8 +272,13 @@ FrameFn buildAurora(int w, int h, const AnimColors& colors, double) {
     const double step = std::max(10.0, w / 44.0);
     std::vector<double> xs{0};
     for (double x = step; x <= w + step; x += step) xs.push_back(x);
+    // The lowest a curtain's edge can sway; below it the sky stays as the first frame laid it.
+    double bottom = 0;
+    for (const Curtain& c : *curtains) bottom = std::max(bottom, c.y + 0.1 * h + 26);
+    const QRect moving(0, 0, w, int(std::ceil(bottom)) + 2);
+    auto surfaceSerial = std::make_shared<qint64>(-1);
     return [=](QImage& surface, double t, double) -> QRect {
-        copyBackdrop(surface, *backdrop);
+        const QRect changed = restoreBackdrop(surface, *backdrop, moving, *surfaceSerial);
         QPainter p(&surface);
         // Unsmoothed edges: the curtains fade out at both ends and the surface is stretched
         // with smoothing over the window.
@@ -293,7 +298,7 @@ FrameFn buildAurora(int w, int h, const AnimColors& colors, double) {
             path.closeSubpath();
             inBands(p, path.boundingRect().toAlignedRect(), [&] { p.fillPath(path, c.fill); });
         }
-        return surface.rect();
+        return changed;
     };
 }
 
