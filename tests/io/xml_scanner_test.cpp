@@ -177,6 +177,28 @@ TEST(XmlScanner, PiecesGiveTheEventsOfTheWhole) {
     }
 }
 
+// A construct longer than the pieces it arrives in is read again only a few times, not once for
+// every piece: each of these megabytes in pieces of seven bytes would otherwise be read some
+// 150,000 times over, and the test would run for minutes instead of milliseconds.
+TEST(XmlScanner, LongConstructsInSmallPiecesAreNotReadAgainForEveryPiece) {
+    const std::string mb(1 << 20, 'x');
+    const std::string doc = "<a><!--" + mb + "--><![CDATA[" + mb + "]]><b k=\"" + mb + "\">" + mb +
+                            "</b><?pi " + mb + "?><c/></a>";
+    XmlScanner whole(doc, 1000);
+    const std::string expected = trace(whole);
+    std::size_t pos = 0;
+    XmlScanner pieces(
+        [&](std::string& buffer) {
+            if (pos >= doc.size()) return false;
+            buffer.append(doc, pos, 7);
+            pos += 7;
+            return true;
+        },
+        1000);
+    EXPECT_EQ(trace(pieces), expected);
+    EXPECT_GT(expected.size(), 3 * mb.size());  // the text, the CDATA and the attribute
+}
+
 TEST(XmlScanner, ElementBudgetStopsHugeParts) {
     std::string many = "<r>";
     for (int i = 0; i < 1000; ++i) many += "<a/>";

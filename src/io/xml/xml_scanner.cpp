@@ -141,9 +141,12 @@ bool XmlScanner::refill() {
     if (!source_) return false;
     buffer_.erase(0, pos_);
     pos_ = 0;
-    const std::size_t before = buffer_.size();
+    // What is still held is the start of a construct that did not end in it, and the next scan
+    // reads it again from its start: at least as much again is taken first, so that a construct
+    // spanning many pieces is read a few times over, not once for every piece.
+    const std::size_t want = 2 * buffer_.size() + 1;
     bool more = true;
-    while (more && buffer_.size() == before) more = source_(buffer_);
+    while (more && buffer_.size() < want) more = source_(buffer_);
     // Without a source, what is held is all there is, and the next scan treats it as complete.
     if (!more) source_ = nullptr;
     if (!bomChecked_ && (buffer_.size() >= 3 || !source_)) {
