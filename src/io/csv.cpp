@@ -230,7 +230,7 @@ std::unique_ptr<Workbook> readCsv(std::string_view text) {
     bool tooWide = false;
     int64_t stored = 0;
     auto store = [&](std::string_view f) {
-        // One-character fields make 32-byte cells: 256 MiB of them would not fit in memory.
+        // One-character fields make cells of 24 bytes and more: 256 MiB of them would not fit.
         if (++stored > OpenCellLimit) {
             throw FileReadError(u"The CSV file expands to too much data to open safely.");
         }

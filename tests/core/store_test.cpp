@@ -353,3 +353,33 @@ TEST(CellStore, AppenderMatchesPut) {
         EXPECT_EQ(loaded.size(), plain.size()) << c.what;
     }
 }
+
+// A record's style shares the value's last bytes: no write of the value may disturb it, whatever
+// kind it held and whatever kind comes in, nor may a computed value stored into the record.
+TEST(CellRecord, WritingTheValueKeepsTheStyle) {
+    const Value kinds[] = {Value(), Value::number(-2.5), Value::text(u"some text"),
+                           Value::logical(true), Value::error(ErrorCode::NA)};
+    constexpr StyleId style = 0xA5C3E1F7;
+    for (const Value& from : kinds) {
+        for (const Value& to : kinds) {
+            CellRecord rec(from, nullptr, style);
+            rec.v = to;
+            EXPECT_EQ(rec.s, style);
+            rec.v = from;
+            Value moved = to;
+            rec.v = std::move(moved);
+            EXPECT_EQ(rec.s, style);
+            Value other = from;
+            std::swap(rec.v, other);
+            EXPECT_EQ(rec.s, style);
+            EXPECT_EQ(rec.v, from);
+            EXPECT_EQ(other, to);
+
+            CellStore store;
+            store.put(4, 2, CellRecord(from, FormulaRef::make(u"1+1"), style));
+            store.storeComputedValue(4, 2, to);
+            EXPECT_EQ(store.get(4, 2)->s, style);
+            EXPECT_EQ(store.get(4, 2)->v, to);
+        }
+    }
+}
