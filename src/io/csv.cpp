@@ -323,13 +323,21 @@ void appendField(std::string& out, std::u16string_view f) {
 }  // namespace
 
 std::string writeCsv(const Workbook& wb, const Sheet& sheet) {
+    std::string all;
+    writeCsv(wb, sheet, [&](std::string_view piece) { all += piece; });
+    return all;
+}
+
+void writeCsv(const Workbook& wb, const Sheet& sheet, const ByteSink& sink) {
+    constexpr std::size_t Piece = std::size_t{1} << 20;
     // Cells holding only a style add nothing: a style saved out to the last row and column
     // would otherwise make billions of empty fields.
     const auto used = sheet.dataRect();
-    if (!used) return {};
+    if (!used) return;
     const int32_t lastRow = used->r2;
     const int32_t lastCol = used->c2;
     std::string out(Bom);
+    out.reserve(Piece + Piece / 4);
     int32_t row = 0;
     int32_t written = 0;  // fields written in the current row
     // Empty fields pad every row out to the last used column.
@@ -338,6 +346,10 @@ std::string writeCsv(const Workbook& wb, const Sheet& sheet) {
         out += "\r\n";
         ++row;
         written = 0;
+        if (out.size() >= Piece) {
+            sink(out);
+            out.clear();
+        }
     };
     sheet.cells.forEachRowMajor(
         Rect{0, 0, lastRow, lastCol}, [&](int32_t r, int32_t c, const CellRecord& rec) {
@@ -347,7 +359,7 @@ std::string writeCsv(const Workbook& wb, const Sheet& sheet) {
             written = c + 1;
         });
     while (row <= lastRow) endRow();
-    return out;
+    if (!out.empty()) sink(out);
 }
 
 }  // namespace cellora
