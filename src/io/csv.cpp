@@ -340,6 +340,7 @@ void writeCsv(const Workbook& wb, const Sheet& sheet, const ByteSink& sink) {
     out.reserve(Piece + Piece / 4);
     int32_t row = 0;
     int32_t written = 0;  // fields written in the current row
+    FormatResult shown;
     // Empty fields pad every row out to the last used column.
     auto endRow = [&] {
         out.append(static_cast<std::size_t>(lastCol - written + (written > 0 ? 1 : 0)), ',');
@@ -355,7 +356,12 @@ void writeCsv(const Workbook& wb, const Sheet& sheet, const ByteSink& sink) {
         Rect{0, 0, lastRow, lastCol}, [&](int32_t r, int32_t c, const CellRecord& rec) {
             while (row < r) endRow();
             out.append(static_cast<std::size_t>(c - written + (written > 0 ? 1 : 0)), ',');
-            appendField(out, displayText(wb, &rec));
+            // displayText's result, made in one buffer kept for every cell.
+            const std::optional<std::u16string>& code = wb.styleOf(rec.s).fmt;
+            formatValue(rec.v, code ? std::u16string_view(*code) : std::u16string_view(), shown);
+            if (shown.text.find(FillMarker) != std::u16string::npos)
+                std::erase(shown.text, FillMarker);
+            appendField(out, shown.text);
             written = c + 1;
         });
     while (row <= lastRow) endRow();
