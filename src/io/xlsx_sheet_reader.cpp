@@ -292,7 +292,13 @@ void WorksheetReader::readCell(XmlScanner& sc, int32_t r, int32_t c) {
     std::optional<long> si;
     std::optional<XmlNode> inlineText;
     const int depth = sc.depth();
-    for (;;) {
+    // Most cells are a value alone, read at once; anything else takes the walk below.
+    const auto simple = sc.takeSimpleChild("v");
+    if (simple) {
+        vText_.assign(*simple);
+        hasV = true;
+    }
+    while (!simple) {
         const Event e = sc.next();
         if (e == Event::Eof || (e == Event::End && sc.depth() < depth)) break;
         if (e != Event::Start || sc.depth() != depth + 1) continue;
