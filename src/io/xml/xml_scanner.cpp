@@ -154,12 +154,6 @@ bool XmlScanner::refill() {
     return true;
 }
 
-const XmlAttr* XmlScanner::attr(std::string_view name) const noexcept {
-    for (const XmlAttr& a : attrs_)
-        if (a.ns == XmlNs::None && a.name == name) return &a;
-    return nullptr;
-}
-
 const XmlAttr* XmlScanner::attr(XmlNs ns, std::string_view local) const noexcept {
     for (const XmlAttr& a : attrs_)
         if (a.ns == ns && localName(a.name) == local) return &a;

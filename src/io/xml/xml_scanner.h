@@ -92,8 +92,12 @@ class XmlScanner {
     }
     bool selfClosing() const noexcept { return selfClosing_; }
     const std::vector<XmlAttr>& attrs() const noexcept { return attrs_; }
-    // An attribute without a prefix.
-    const XmlAttr* attr(std::string_view name) const noexcept;
+    // An attribute without a prefix. Inline: a worksheet asks two or three of these a cell.
+    const XmlAttr* attr(std::string_view name) const noexcept {
+        for (const XmlAttr& a : attrs_)
+            if (a.ns == XmlNs::None && a.name == name) return &a;
+        return nullptr;
+    }
     // An attribute of a namespace, by its local name.
     const XmlAttr* attr(XmlNs ns, std::string_view local) const noexcept;
     // The decoded value, or nothing when the attribute is absent.
