@@ -292,18 +292,42 @@ TEST(CellStore, WalksInBothOrders) {
                                          {1048575, 16383}, {65, 2}, {3, 1}};
     for (auto [r, c] : cells) s.put(r, c, CellRecord::ofValue(Value::number(r * 100 + c)));
 
+    // Each visit hands over the record of its own cell, wherever the walk starts in a page.
+    auto own = [](int r, int c, const CellRecord& rec) {
+        EXPECT_EQ(rec.v, Value::number(r * 100 + c)) << r << "," << c;
+    };
     std::vector<std::pair<int, int>> rowMajor;
     s.forEachRowMajor(Rect{0, 0, MaxRows - 1, MaxCols - 1},
-                      [&](int r, int c, const CellRecord&) { rowMajor.emplace_back(r, c); });
+                      [&](int r, int c, const CellRecord& rec) {
+                          rowMajor.emplace_back(r, c);
+                          own(r, c, rec);
+                      });
     const std::vector<std::pair<int, int>> wantRows = {{0, 0},  {0, 2},  {3, 1},
                                                        {65, 2}, {70, 0}, {1048575, 16383}};
     EXPECT_EQ(rowMajor, wantRows);
 
     std::vector<std::pair<int, int>> inRect;
-    s.forEachInRect(Rect{1, 0, 70, 2},
-                    [&](int r, int c, const CellRecord&) { inRect.emplace_back(r, c); });
+    s.forEachInRect(Rect{1, 0, 70, 2}, [&](int r, int c, const CellRecord& rec) {
+        inRect.emplace_back(r, c);
+        own(r, c, rec);
+    });
     const std::vector<std::pair<int, int>> wantRect = {{70, 0}, {3, 1}, {65, 2}};
     EXPECT_EQ(inRect, wantRect);
+    // Starting past a page's first records, in both orders.
+    s.put(1, 0, CellRecord::ofValue(Value::number(100)));
+    s.put(2, 0, CellRecord::ofValue(Value::number(200)));
+    std::vector<std::pair<int, int>> fromRow2, fromRow2RowMajor;
+    s.forEachInRect(Rect{2, 0, 3, 2}, [&](int r, int c, const CellRecord& rec) {
+        fromRow2.emplace_back(r, c);
+        own(r, c, rec);
+    });
+    s.forEachRowMajor(Rect{2, 0, 3, 2}, [&](int r, int c, const CellRecord& rec) {
+        fromRow2RowMajor.emplace_back(r, c);
+        own(r, c, rec);
+    });
+    const std::vector<std::pair<int, int>> wantFromRow2 = {{2, 0}, {3, 1}};
+    EXPECT_EQ(fromRow2, wantFromRow2);
+    EXPECT_EQ(fromRow2RowMajor, wantFromRow2);
     EXPECT_EQ(s.bounds(), (Rect{0, 0, 1048575, 16383}));
 }
 
