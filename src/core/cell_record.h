@@ -50,10 +50,18 @@ static_assert(sizeof(Formula) == 40, "a formula stays within 40 bytes");
 
 using FormulaRef = SharedRef<Formula>;
 
+// 24 bytes: the style sits in the value's tail padding. A Value has a user-written copy, so the
+// compiler may lay the next member there when the value is marked [[no_unique_address]], and
+// every write through a Value (construction, assignment, swap) touches only its payload and
+// kind, never those bytes.
 struct CellRecord {
-    Value v;        // for a formula cell, the last computed result
-    FormulaRef f;   // absent for a constant
-    StyleId s = 0;  // 0 is the default style
+    [[no_unique_address]] Value v;  // for a formula cell, the last computed result
+    StyleId s = 0;                  // 0 is the default style
+    FormulaRef f;                   // absent for a constant
+
+    CellRecord() noexcept = default;
+    CellRecord(Value value, FormulaRef formula, StyleId style = 0) noexcept
+        : v(std::move(value)), s(style), f(std::move(formula)) {}
 
     bool hasFormula() const noexcept { return f != nullptr; }
     std::u16string_view formula() const noexcept { return f ? f->text() : std::u16string_view(); }
@@ -84,6 +92,6 @@ struct CellRecord {
     }
 };
 
-static_assert(sizeof(CellRecord) == 32, "a cell record stays within 32 bytes");
+static_assert(sizeof(CellRecord) == 24, "a cell record stays within 24 bytes");
 
 }  // namespace cellora

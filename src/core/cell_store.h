@@ -145,13 +145,17 @@ void CellStore::forEachInColumn(int32_t c, int32_t r1, int32_t r2, Fn&& fn) cons
         const Block& b = col[i];
         const int32_t base = b.index << PageShift;
         if (base > r2) break;
-        uint64_t m = b.page->mask;
+        const Page& page = *b.page;
+        uint64_t m = page.mask;
         if (base < r1) m &= ~uint64_t{0} << (r1 - base);
         if (r2 - base < PageRows - 1) m &= (uint64_t{1} << (r2 - base + 1)) - 1;
+        if (!m) continue;
+        // The bits left are consecutive records of the page.
+        std::size_t slot = static_cast<std::size_t>(slotOf(page, std::countr_zero(m)));
         while (m) {
             const int bit = std::countr_zero(m);
             m &= m - 1;
-            fn(base + bit, c, b.page->recs[slotOf(*b.page, bit)]);
+            fn(base + bit, c, page.recs[slot++]);
         }
     }
 }
@@ -175,7 +179,12 @@ void CellStore::forEachRowMajor(const Rect& rect, Fn&& fn) const {
         k = lowerBlock(columns_[c], rect.r1 >> PageShift);
         if (k < columns_[c].size()) next = std::min(next, columns_[c][k].index);
     }
-    std::vector<std::pair<int32_t, const Page*>> pages;
+    struct InBlock {
+        int32_t c;
+        const Page* page;
+        std::size_t slot;  // of the next record to visit
+    };
+    std::vector<InBlock> pages;
     while (next < MaxRows && (next << PageShift) <= rect.r2) {
         const int32_t block = next;
         next = MaxRows;
@@ -184,7 +193,7 @@ void CellStore::forEachRowMajor(const Rect& rect, Fn&& fn) const {
             auto& k = cursor[c - c1];
             const Column& col = columns_[c];
             if (k < col.size() && col[k].index == block) {
-                pages.emplace_back(c, col[k].page.get());
+                pages.push_back(InBlock{c, col[k].page.get(), 0});
                 ++k;
             }
             if (k < col.size()) next = std::min(next, col[k].index);
@@ -192,10 +201,11 @@ void CellStore::forEachRowMajor(const Rect& rect, Fn&& fn) const {
         const int32_t base = block << PageShift;
         const int first = std::max(0, rect.r1 - base);
         const int last = std::min(PageRows - 1, rect.r2 - base);
+        for (InBlock& p : pages) p.slot = static_cast<std::size_t>(slotOf(*p.page, first));
         for (int bit = first; bit <= last; ++bit) {
             const uint64_t m = uint64_t{1} << bit;
-            for (const auto& [c, page] : pages) {
-                if (page->mask & m) fn(base + bit, c, page->recs[slotOf(*page, bit)]);
+            for (InBlock& p : pages) {
+                if (p.page->mask & m) fn(base + bit, p.c, p.page->recs[p.slot++]);
             }
         }
     }

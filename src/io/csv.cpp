@@ -230,7 +230,7 @@ std::unique_ptr<Workbook> readCsv(std::string_view text) {
     bool tooWide = false;
     int64_t stored = 0;
     auto store = [&](std::string_view f) {
-        // One-character fields make 32-byte cells: 256 MiB of them would not fit in memory.
+        // One-character fields make cells of 24 bytes and more: 256 MiB of them would not fit.
         if (++stored > OpenCellLimit) {
             throw FileReadError(u"The CSV file expands to too much data to open safely.");
         }
@@ -323,31 +323,49 @@ void appendField(std::string& out, std::u16string_view f) {
 }  // namespace
 
 std::string writeCsv(const Workbook& wb, const Sheet& sheet) {
+    std::string all;
+    writeCsv(wb, sheet, [&](std::string_view piece) { all += piece; });
+    return all;
+}
+
+void writeCsv(const Workbook& wb, const Sheet& sheet, const ByteSink& sink) {
+    constexpr std::size_t Piece = std::size_t{1} << 20;
     // Cells holding only a style add nothing: a style saved out to the last row and column
     // would otherwise make billions of empty fields.
     const auto used = sheet.dataRect();
-    if (!used) return {};
+    if (!used) return;
     const int32_t lastRow = used->r2;
     const int32_t lastCol = used->c2;
     std::string out(Bom);
+    out.reserve(Piece + Piece / 4);
     int32_t row = 0;
     int32_t written = 0;  // fields written in the current row
+    FormatResult shown;
     // Empty fields pad every row out to the last used column.
     auto endRow = [&] {
         out.append(static_cast<std::size_t>(lastCol - written + (written > 0 ? 1 : 0)), ',');
         out += "\r\n";
         ++row;
         written = 0;
+        if (out.size() >= Piece) {
+            sink(out);
+            out.clear();
+        }
     };
     sheet.cells.forEachRowMajor(
         Rect{0, 0, lastRow, lastCol}, [&](int32_t r, int32_t c, const CellRecord& rec) {
             while (row < r) endRow();
             out.append(static_cast<std::size_t>(c - written + (written > 0 ? 1 : 0)), ',');
-            appendField(out, displayText(wb, &rec));
+            // displayText's result, made in one buffer kept for every cell.
+            const std::optional<std::u16string>& code = wb.styleOf(rec.s).fmt;
+            formatValue(rec.v, code ? std::u16string_view(*code) : std::u16string_view(), shown);
+            if (shown.text.find(FillMarker) != std::u16string::npos)
+                std::erase(shown.text, FillMarker);
+            appendField(out, shown.text);
             written = c + 1;
         });
     while (row <= lastRow) endRow();
-    return out;
+    if (!out.empty()) sink(out);
 }
 
 }  // namespace cellora

@@ -2,6 +2,7 @@
 // Delimited text: import of .csv and .txt files into a one-sheet workbook, and export of one
 // sheet's displayed text as comma-separated UTF-8. The dialect is described in csv.cpp.
 
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -29,5 +30,9 @@ std::unique_ptr<Workbook> readCsv(std::string_view text);
 // The sheet's displayed text from A1 to the end of its used area, as UTF-8 with a byte-order
 // mark and CR LF after every row; empty for a sheet with no used cells.
 std::string writeCsv(const Workbook& wb, const Sheet& sheet);
+// Bytes handed over piece by piece, in order.
+using ByteSink = std::function<void(std::string_view)>;
+// The same text handed to `sink` in pieces of about a mebibyte, each ending a row.
+void writeCsv(const Workbook& wb, const Sheet& sheet, const ByteSink& sink);
 
 }  // namespace cellora

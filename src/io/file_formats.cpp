@@ -168,6 +168,13 @@ std::string fileBytes(const Workbook& wb, int active, FileKind kind) {
 }
 
 void writeFileReplacing(const std::string& path, std::string_view bytes, FileAccess access) {
+    writeFileReplacingFrom(
+        path, [bytes](const ByteSink& sink) { sink(bytes); }, access);
+}
+
+void writeFileReplacingFrom(const std::string& path,
+                            const std::function<void(const ByteSink&)>& produce,
+                            FileAccess access) {
     if (path.find('\0') != std::string::npos) throw FileWriteError(u"missing path");
     const std::string target = linkTarget(path);
     struct stat old {};
@@ -191,14 +198,26 @@ void writeFileReplacing(const std::string& path, std::string_view bytes, FileAcc
         ::unlink(temp.c_str());
         throw FileWriteError(osError(err));
     };
-    std::size_t done = 0;
-    while (done < bytes.size()) {
-        const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
-        if (n < 0) {
-            if (errno == EINTR) continue;
-            fail(errno);
+    auto write = [&](std::string_view bytes) {
+        std::size_t done = 0;
+        while (done < bytes.size()) {
+            const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
+            if (n < 0) {
+                if (errno == EINTR) continue;
+                fail(errno);
+            }
+            done += static_cast<std::size_t>(n);
         }
-        done += static_cast<std::size_t>(n);
+    };
+    try {
+        produce(write);
+    } catch (const FileWriteError&) {
+        throw;  // from write(), which has already cleaned up
+    } catch (...) {
+        // The bytes could not all be made: the target stays as it was.
+        ::close(fd);
+        ::unlink(temp.c_str());
+        throw;
     }
     if (replacing && access == FileAccess::Shared && ::fchmod(fd, old.st_mode & 07777) != 0) {
         fail(errno);
@@ -219,7 +238,16 @@ void writeFileReplacing(const std::string& path, std::string_view bytes, FileAcc
 }
 
 void saveFile(const std::string& path, const Workbook& wb, int active) {
-    writeFileReplacing(path, fileBytes(wb, active, writeKindOf(path)));
+    const FileKind kind = writeKindOf(path);
+    if (kind == FileKind::Csv) {
+        // Written as it is made: a large sheet's text is never whole in memory.
+        const auto& sheets = wb.sheets();
+        const Sheet& sheet = *sheets[static_cast<std::size_t>(
+            std::clamp(active, 0, static_cast<int>(sheets.size()) - 1))];
+        writeFileReplacingFrom(path, [&](const ByteSink& sink) { writeCsv(wb, sheet, sink); });
+        return;
+    }
+    writeFileReplacing(path, fileBytes(wb, active, kind));
 }
 
 }  // namespace cellora

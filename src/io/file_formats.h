@@ -3,11 +3,13 @@
 // writing a workbook's bytes by replacing the target (a temporary file beside it, then a rename),
 // so that a failed save never leaves the target half written.
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
 
 #include "core/workbook.h"
+#include "io/csv.h"
 
 namespace cellora {
 
@@ -50,6 +52,12 @@ enum class FileAccess { Shared, Private };
 // and no temporary file is left.
 void writeFileReplacing(const std::string& path, std::string_view bytes,
                         FileAccess access = FileAccess::Shared);
+// The same, with the bytes written as `produce` hands them to its sink, piece after piece, so
+// that a large file is never whole in memory. Whatever else `produce` throws is thrown on once
+// the temporary file is removed, the target left as it was.
+void writeFileReplacingFrom(const std::string& path,
+                            const std::function<void(const ByteSink&)>& produce,
+                            FileAccess access = FileAccess::Shared);
 void saveFile(const std::string& path, const Workbook& wb, int active);
 
 }  // namespace cellora

@@ -92,6 +92,21 @@ std::optional<double> leadingNumber(std::string_view s) {
     return v;
 }
 
+// A cell's "t": any other value, or none, is a number.
+enum class CellType : uint8_t { Number, Shared, Str, Inline, Logical, Error, Date };
+
+CellType cellTypeOf(const XmlAttr* t) noexcept {
+    if (!t) return CellType::Number;
+    const std::string_view v = t->raw;
+    if (v == "s") return CellType::Shared;
+    if (v == "str") return CellType::Str;
+    if (v == "inlineStr") return CellType::Inline;
+    if (v == "b") return CellType::Logical;
+    if (v == "e") return CellType::Error;
+    if (v == "d") return CellType::Date;
+    return CellType::Number;
+}
+
 long pixels(double x) {
     return std::lround(x);
 }
@@ -270,14 +285,20 @@ void WorksheetReader::readCell(XmlScanner& sc, int32_t r, int32_t c) {
         style = ctx_.styles.xfStyle[*s];
         dateFormat = ctx_.styles.xfDate[*s];
     }
-    std::string type;
-    if (const XmlAttr* t = sc.attr("t")) type = t->raw;
+    // Decided now: the attribute's text lasts only until the scanner moves on.
+    const CellType type = cellTypeOf(sc.attr("t"));
     bool hasV = false, hasF = false, sharedF = false;
     std::optional<Rect> array;
     std::optional<long> si;
     std::optional<XmlNode> inlineText;
     const int depth = sc.depth();
-    for (;;) {
+    // Most cells are a value alone, read at once; anything else takes the walk below.
+    const auto simple = sc.takeSimpleChild("v");
+    if (simple) {
+        vText_.assign(*simple);
+        hasV = true;
+    }
+    while (!simple) {
         const Event e = sc.next();
         if (e == Event::Eof || (e == Event::End && sc.depth() < depth)) break;
         if (e != Event::Start || sc.depth() != depth + 1) continue;
@@ -303,22 +324,22 @@ void WorksheetReader::readCell(XmlScanner& sc, int32_t r, int32_t c) {
     }
 
     Value v;
-    if (type == "s") {
+    if (type == CellType::Shared) {
         if (!ctx_.sharedStrings)
             throw std::runtime_error("Not a valid .xlsx file (shared strings part is missing).");
         const auto idx = hasV ? leadingNumber(vText_) : std::nullopt;
         const auto& sst = *ctx_.sharedStrings;
         v = idx && *idx >= 0 && *idx < double(sst.size()) ? Value::text(sst[std::size_t(*idx)])
                                                           : Value::text(Text());
-    } else if (type == "str") {
+    } else if (type == CellType::Str) {
         v = Value::text(fromUtf8(hasV ? vText_ : std::string()));
-    } else if (type == "inlineStr") {
+    } else if (type == CellType::Inline) {
         v = Value::text(inlineText ? richText(*inlineText) : std::u16string());
-    } else if (type == "b") {
+    } else if (type == CellType::Logical) {
         v = Value::logical(hasV && vText_ == "1");
-    } else if (type == "e") {
+    } else if (type == CellType::Error) {
         v = Value::error(errorByCode(fromUtf8(vText_)).value_or(ErrorCode::Value));
-    } else if (type == "d") {
+    } else if (type == CellType::Date) {
         bool hasTime = false;
         std::optional<double> serial = hasV ? parseIsoDate(vText_, hasTime) : std::nullopt;
         const char16_t* format = hasTime ? u"m/d/yyyy h:mm" : u"m/d/yyyy";

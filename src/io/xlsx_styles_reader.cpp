@@ -14,6 +14,7 @@
 #include "format/number_format.h"
 #include "io/xlsx_common.h"
 #include "io/xlsx_read_parts.h"
+#include "io/zip/inflate_ahead.h"
 
 namespace cellora {
 
@@ -136,6 +137,8 @@ auto findPart(const Map& map, std::string_view name) {
 
 // Big enough that refilling costs nothing next to scanning, small next to a large sheet.
 constexpr std::size_t StreamPiece = std::size_t{1} << 20;
+constexpr std::size_t AheadPiece = std::size_t{256} << 10;
+constexpr uint64_t AheadFrom = uint64_t{4} << 20;
 
 }  // namespace
 
@@ -152,6 +155,13 @@ bool XlsxPackage::has(std::string_view name) const {
 
 XmlScanner XlsxPackage::scan(std::string_view name, std::size_t maxElements) const {
     if (auto it = findPart(streams, name); it != streams.end()) {
+        // A big part is inflated on a helper thread while it is scanned; a small one would
+        // spend more on the thread than it saves.
+        if (it->second.method == 8 && it->second.size > AheadFrom) {
+            auto reader = std::make_shared<InflateAhead>(it->second, AheadPiece);
+            return XmlScanner([reader](std::string& buffer) { return reader->read(buffer); },
+                              maxElements);
+        }
         auto reader = std::make_shared<ZipPieceReader>(it->second);
         return XmlScanner(
             [reader](std::string& buffer) { return reader->read(buffer, StreamPiece); },

@@ -292,18 +292,42 @@ TEST(CellStore, WalksInBothOrders) {
                                          {1048575, 16383}, {65, 2}, {3, 1}};
     for (auto [r, c] : cells) s.put(r, c, CellRecord::ofValue(Value::number(r * 100 + c)));
 
+    // Each visit hands over the record of its own cell, wherever the walk starts in a page.
+    auto own = [](int r, int c, const CellRecord& rec) {
+        EXPECT_EQ(rec.v, Value::number(r * 100 + c)) << r << "," << c;
+    };
     std::vector<std::pair<int, int>> rowMajor;
     s.forEachRowMajor(Rect{0, 0, MaxRows - 1, MaxCols - 1},
-                      [&](int r, int c, const CellRecord&) { rowMajor.emplace_back(r, c); });
+                      [&](int r, int c, const CellRecord& rec) {
+                          rowMajor.emplace_back(r, c);
+                          own(r, c, rec);
+                      });
     const std::vector<std::pair<int, int>> wantRows = {{0, 0},  {0, 2},  {3, 1},
                                                        {65, 2}, {70, 0}, {1048575, 16383}};
     EXPECT_EQ(rowMajor, wantRows);
 
     std::vector<std::pair<int, int>> inRect;
-    s.forEachInRect(Rect{1, 0, 70, 2},
-                    [&](int r, int c, const CellRecord&) { inRect.emplace_back(r, c); });
+    s.forEachInRect(Rect{1, 0, 70, 2}, [&](int r, int c, const CellRecord& rec) {
+        inRect.emplace_back(r, c);
+        own(r, c, rec);
+    });
     const std::vector<std::pair<int, int>> wantRect = {{70, 0}, {3, 1}, {65, 2}};
     EXPECT_EQ(inRect, wantRect);
+    // Starting past a page's first records, in both orders.
+    s.put(1, 0, CellRecord::ofValue(Value::number(100)));
+    s.put(2, 0, CellRecord::ofValue(Value::number(200)));
+    std::vector<std::pair<int, int>> fromRow2, fromRow2RowMajor;
+    s.forEachInRect(Rect{2, 0, 3, 2}, [&](int r, int c, const CellRecord& rec) {
+        fromRow2.emplace_back(r, c);
+        own(r, c, rec);
+    });
+    s.forEachRowMajor(Rect{2, 0, 3, 2}, [&](int r, int c, const CellRecord& rec) {
+        fromRow2RowMajor.emplace_back(r, c);
+        own(r, c, rec);
+    });
+    const std::vector<std::pair<int, int>> wantFromRow2 = {{2, 0}, {3, 1}};
+    EXPECT_EQ(fromRow2, wantFromRow2);
+    EXPECT_EQ(fromRow2RowMajor, wantFromRow2);
     EXPECT_EQ(s.bounds(), (Rect{0, 0, 1048575, 16383}));
 }
 
@@ -351,5 +375,35 @@ TEST(CellStore, AppenderMatchesPut) {
         });
         EXPECT_EQ(got, want) << c.what;
         EXPECT_EQ(loaded.size(), plain.size()) << c.what;
+    }
+}
+
+// A record's style shares the value's last bytes: no write of the value may disturb it, whatever
+// kind it held and whatever kind comes in, nor may a computed value stored into the record.
+TEST(CellRecord, WritingTheValueKeepsTheStyle) {
+    const Value kinds[] = {Value(), Value::number(-2.5), Value::text(u"some text"),
+                           Value::logical(true), Value::error(ErrorCode::NA)};
+    constexpr StyleId style = 0xA5C3E1F7;
+    for (const Value& from : kinds) {
+        for (const Value& to : kinds) {
+            CellRecord rec(from, nullptr, style);
+            rec.v = to;
+            EXPECT_EQ(rec.s, style);
+            rec.v = from;
+            Value moved = to;
+            rec.v = std::move(moved);
+            EXPECT_EQ(rec.s, style);
+            Value other = from;
+            std::swap(rec.v, other);
+            EXPECT_EQ(rec.s, style);
+            EXPECT_EQ(rec.v, from);
+            EXPECT_EQ(other, to);
+
+            CellStore store;
+            store.put(4, 2, CellRecord(from, FormulaRef::make(u"1+1"), style));
+            store.storeComputedValue(4, 2, to);
+            EXPECT_EQ(store.get(4, 2)->s, style);
+            EXPECT_EQ(store.get(4, 2)->v, to);
+        }
     }
 }

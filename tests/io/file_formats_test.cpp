@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <vector>
 
 #include "io/file_error.h"
 #include "io/native_format.h"
@@ -97,6 +98,54 @@ TEST(FileFormat, WritesByReplacingTheTarget) {
     EXPECT_FALSE(std::filesystem::exists(folder + ".cellora-tmp"));
     EXPECT_EQ(failureOf([&] { writeFileReplacing(dir / "no/such/dir.csv", "x"); }),
               "No such file or directory (os error 2)");
+}
+
+// Bytes handed over in pieces land whole; a producer that fails half way leaves the target as
+// it was and no temporary file, whether the failure is its own or the disk's.
+TEST(FileFormat, WritesPiecesByReplacingTheTarget) {
+    ScratchDir dir;
+    const std::string target = dir / "out.csv";
+    writeBytes(target, "old");
+    writeFileReplacingFrom(target, [](const ByteSink& sink) {
+        sink("one,");
+        sink("");
+        sink("two\r\n");
+    });
+    EXPECT_EQ(readBytes(target), "one,two\r\n");
+
+    struct Failed {};
+    EXPECT_THROW(writeFileReplacingFrom(target,
+                                        [](const ByteSink& sink) {
+                                            sink("half of it");
+                                            throw Failed{};
+                                        }),
+                 Failed);
+    EXPECT_EQ(readBytes(target), "one,two\r\n");
+    EXPECT_FALSE(std::filesystem::exists(target + ".cellora-tmp"));
+}
+
+// A sheet whose text runs to several pieces is saved as the same bytes the whole text has.
+TEST(FileFormat, LargeCsvSavesAsItsWholeText) {
+    ScratchDir dir;
+    Workbook wb;
+    Sheet& s = *wb.sheets()[0];
+    for (int32_t r = 0; r < 120000; ++r) {
+        wb.putRaw(s, cellKeyOf(r, 0), CellRecord::ofValue(Value::number(r * 1.25)));
+        wb.putRaw(s, cellKeyOf(r, 2), CellRecord::ofValue(Value::text(u"a, \"quoted\" text")));
+    }
+    s.recomputeBounds();
+    const std::string whole = writeCsv(wb, s);
+    ASSERT_GT(whole.size(), std::size_t{3} << 20);
+    std::vector<std::size_t> pieces;
+    std::string joined;
+    writeCsv(wb, s, [&](std::string_view piece) {
+        pieces.push_back(piece.size());
+        joined += piece;
+    });
+    EXPECT_GE(pieces.size(), 3u);
+    EXPECT_EQ(joined, whole);
+    saveFile(dir / "big.csv", wb, 0);
+    EXPECT_EQ(readBytes(dir / "big.csv"), whole);
 }
 
 TEST(FileFormat, CsvSavesTheActiveSheet) {

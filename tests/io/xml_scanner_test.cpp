@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <stdexcept>
+#include <string>
+#include <vector>
 
 namespace cellora {
 namespace {
@@ -197,6 +199,79 @@ TEST(XmlScanner, LongConstructsInSmallPiecesAreNotReadAgainForEveryPiece) {
         1000);
     EXPECT_EQ(trace(pieces), expected);
     EXPECT_GT(expected.size(), 3 * mb.size());  // the text, the CDATA and the attribute
+}
+
+// The shortcut for a cell holding only its value reads what the walk of events reads: the same
+// value text and the same events after it, whole or in pieces; it declines every other shape,
+// leaving the scanner where it was.
+TEST(XmlScanner, SimpleChildReadsWhatTheWalkReads) {
+    const struct {
+        const char* body;  // inside <c>...</c>
+        bool taken;
+        const char* value;
+    } cases[] = {
+        {"<v>1.5</v>", true, "1.5"},
+        {"<v></v>", true, ""},
+        {"<v>label 7</v>", true, "label 7"},
+        {"<v>a&amp;b</v>", false, "a&b"},
+        {"<v>1\r\n</v>", false, "1\n"},
+        {"<v t=\"x\">2</v>", false, "2"},
+        {"<v >2</v>", false, "2"},
+        {"<x:v xmlns:x=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\">3</x:v>",
+         false, "3"},
+        {"<v>4</v><f>A1</f>", false, "4"},
+        {"<f>A1</f><v>5</v>", false, "5"},
+        {"<v>6</v> ", false, "6"},
+        {"<vv>7</vv>", false, ""},
+        {"<v>8<b/></v>", false, "8"},
+    };
+    const std::string ns = "http://schemas.openxmlformats.org/spreadsheetml/2006/main";
+    for (const auto& c : cases) {
+        const std::string doc = "<sheetData xmlns=\"" + ns + "\"><c r=\"A1\">" + c.body +
+                                "</c><c><v>after</v></c><c/></sheetData>";
+        for (std::size_t piece : {std::size_t{0}, std::size_t{1}, std::size_t{5}}) {
+            std::size_t pos = 0;
+            XmlScanner sc = piece == 0 ? XmlScanner(doc, 100)
+                                       : XmlScanner(
+                                             [&](std::string& buffer) {
+                                                 if (pos >= doc.size()) return false;
+                                                 buffer.append(doc, pos, piece);
+                                                 pos += piece;
+                                                 return true;
+                                             },
+                                             100);
+            std::vector<std::string> values;
+            int shortcuts = 0;
+            // Each cell's value, by the shortcut where it applies and by the walk otherwise.
+            for (XmlScanner::Event e; (e = sc.next()) != XmlScanner::Event::Eof;) {
+                if (e != XmlScanner::Event::Start || !sc.is("c")) continue;
+                ASSERT_EQ(sc.depth(), 2) << c.body;
+                if (const auto v = sc.takeSimpleChild("v")) {
+                    values.emplace_back(*v);
+                    ++shortcuts;
+                    EXPECT_EQ(sc.depth(), 1) << c.body;
+                    continue;
+                }
+                std::string v;
+                for (XmlScanner::Event f; (f = sc.next()) != XmlScanner::Event::Eof;) {
+                    if (f == XmlScanner::Event::End && sc.depth() < 2) break;
+                    if (f == XmlScanner::Event::Start && sc.is("v")) {
+                        for (XmlScanner::Event g; (g = sc.next()) != XmlScanner::Event::Eof;) {
+                            if (g == XmlScanner::Event::End && sc.depth() < 3) break;
+                            if (g == XmlScanner::Event::Text && sc.depth() == 3) sc.appendText(v);
+                        }
+                        EXPECT_EQ(sc.depth(), 2) << c.body;
+                    }
+                }
+                values.push_back(v);
+            }
+            const std::vector<std::string> want = {c.value, "after", ""};
+            EXPECT_EQ(values, want) << c.body << " in pieces of " << piece;
+            if (piece == 0) {
+                EXPECT_EQ(shortcuts, c.taken ? 2 : 1) << c.body;
+            }
+        }
+    }
 }
 
 TEST(XmlScanner, ElementBudgetStopsHugeParts) {

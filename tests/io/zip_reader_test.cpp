@@ -4,6 +4,7 @@
 
 #include <stdexcept>
 
+#include "io/zip/inflate_ahead.h"
 #include "io/zip/zip_writer.h"
 #include "tests/io/zip_test_archive.h"
 
@@ -134,6 +135,62 @@ TEST(ZipReader, PiecesAddUpToTheEntry) {
     ZipStream damaged = stream;
     damaged.packed = damagedBytes;
     EXPECT_EQ(failure(damaged), "invalid block type");
+}
+
+// Inflated ahead on a helper thread, an entry comes out as it does read in place, whatever the
+// reader's buffer holds already; damage fails with the same words once the reader reaches it;
+// a reader that stops early lets the helper go.
+TEST(ZipReader, InflatedAheadAsInPlace) {
+    std::string big;
+    for (int i = 0; i < 60000; ++i) big += "<c r=\"A" + std::to_string(i) + "\"><v>1</v></c>";
+    ZipWriter w;
+    w.add("xl/worksheets/sheet1.xml", big);
+    const std::string bytes = w.finish();
+    const ZipStream stream = readZip(bytes, [](std::string_view) {
+                                 return true;
+                             }).streams.at("xl/worksheets/sheet1.xml");
+    for (std::size_t piece : {std::size_t{1000}, std::size_t{65536}, std::size_t{1} << 22}) {
+        InflateAhead ahead(stream, piece);
+        std::string out = "kept:";  // the scanner's unread tail: the next piece goes after it
+        int pieces = 0;
+        while (ahead.read(out)) ++pieces;
+        EXPECT_EQ(out, "kept:" + big) << piece;
+        EXPECT_GE(pieces, static_cast<int>(big.size() / piece)) << piece;
+        // Taken into an empty buffer each time, the pieces add up the same.
+        InflateAhead again(stream, piece);
+        std::string joined, one;
+        while (again.read(one)) {
+            joined += one;
+            one.clear();
+        }
+        EXPECT_EQ(joined, big) << piece;
+    }
+
+    auto failure = [](const ZipStream& s) -> std::string {
+        try {
+            InflateAhead ahead(s, 4096);
+            std::string out;
+            while (ahead.read(out)) {
+            }
+        } catch (const std::runtime_error& e) {
+            return e.what();
+        }
+        return "(no failure)";
+    };
+    ZipStream cut = stream;
+    cut.packed = cut.packed.substr(0, cut.packed.size() / 2);
+    EXPECT_EQ(failure(cut), "unexpected end of compressed data");
+    std::string damagedBytes(stream.packed);
+    damagedBytes[0] = static_cast<char>(0xFF);
+    ZipStream damaged = stream;
+    damaged.packed = damagedBytes;
+    EXPECT_EQ(failure(damaged), "invalid block type");
+
+    for (int reads = 0; reads < 3; ++reads) {
+        InflateAhead early(stream, 1000);
+        std::string out;
+        for (int i = 0; i < reads; ++i) EXPECT_TRUE(early.read(out));
+    }
 }
 
 // Random byte changes to a valid archive: each read ends in parts or one of the reader's

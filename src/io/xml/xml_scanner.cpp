@@ -157,12 +157,6 @@ bool XmlScanner::refill() {
     return true;
 }
 
-const XmlAttr* XmlScanner::attr(std::string_view name) const noexcept {
-    for (const XmlAttr& a : attrs_)
-        if (a.ns == XmlNs::None && a.name == name) return &a;
-    return nullptr;
-}
-
 const XmlAttr* XmlScanner::attr(XmlNs ns, std::string_view local) const noexcept {
     for (const XmlAttr& a : attrs_)
         if (a.ns == ns && localName(a.name) == local) return &a;
@@ -301,6 +295,42 @@ XmlScanner::Event XmlScanner::scan() {
         return Event::Start;
     }
     return Event::Eof;
+}
+
+std::optional<std::string_view> XmlScanner::takeSimpleChild(std::string_view local) {
+    if (pendingEnd_ || budget_ == 0 || !readsElementsOf(defaultNs_)) return std::nullopt;
+    const std::string_view rest = doc_.substr(pos_);
+    const std::size_t n = local.size();
+    // "<local>"
+    if (rest.size() < n + 2 || rest[0] != '<' || rest.compare(1, n, local) != 0 ||
+        rest[n + 1] != '>')
+        return std::nullopt;
+    const std::size_t textStart = n + 2;
+    const void* lt = std::memchr(rest.data() + textStart, '<', rest.size() - textStart);
+    if (!lt) return std::nullopt;  // the text may go on in the next piece
+    const std::size_t textEnd =
+        static_cast<std::size_t>(static_cast<const char*>(lt) - rest.data());
+    const std::string_view text = rest.substr(textStart, textEnd - textStart);
+    for (const char c : text)
+        if (c == '&' || c == '\r') return std::nullopt;
+    // "</local>", then the element's own end tag at once.
+    std::string_view after = rest.substr(textEnd);
+    if (after.size() < n + 3 || after[1] != '/' || after.compare(2, n, local) != 0 ||
+        after[n + 2] != '>')
+        return std::nullopt;
+    after.remove_prefix(n + 3);
+    if (!after.starts_with("</")) return std::nullopt;
+    const std::size_t gt = after.find('>');
+    if (gt == std::string_view::npos) return std::nullopt;
+    std::string_view tag = after.substr(2, gt - 2);
+    std::size_t stop = 0;
+    while (stop < tag.size() && !isXmlSpace(tag[stop])) ++stop;
+    --budget_;  // the child's start tag
+    pos_ += textEnd + n + 3 + gt + 1;
+    name_ = localName(tag.substr(0, stop));
+    closeScope();
+    --depth_;
+    return text;
 }
 
 void XmlScanner::readStartTag(std::size_t tagEnd) {

@@ -92,8 +92,12 @@ class XmlScanner {
     }
     bool selfClosing() const noexcept { return selfClosing_; }
     const std::vector<XmlAttr>& attrs() const noexcept { return attrs_; }
-    // An attribute without a prefix.
-    const XmlAttr* attr(std::string_view name) const noexcept;
+    // An attribute without a prefix. Inline: a worksheet asks two or three of these a cell.
+    const XmlAttr* attr(std::string_view name) const noexcept {
+        for (const XmlAttr& a : attrs_)
+            if (a.ns == XmlNs::None && a.name == name) return &a;
+        return nullptr;
+    }
     // An attribute of a namespace, by its local name.
     const XmlAttr* attr(XmlNs ns, std::string_view local) const noexcept;
     // The decoded value, or nothing when the attribute is absent.
@@ -107,6 +111,12 @@ class XmlScanner {
         else
             appendXmlDecoded(out, text_);
     }
+    // Called right after a Start: when the element holds nothing but one child `<local>`,
+    // unprefixed and without attributes, whose content is plain character data (no markup, no
+    // entity, no CR), and then ends, the whole element is read as next() would read it through
+    // its End, and the child's text is returned, valid until the next call. Otherwise nothing
+    // is read. The shortcut of a worksheet's `<c><v>1.5</v></c>`.
+    std::optional<std::string_view> takeSimpleChild(std::string_view local);
     // Open elements after the event: 1 just after the document element's Start, 0 after its End.
     int depth() const noexcept { return depth_; }
 
