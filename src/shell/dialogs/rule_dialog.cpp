@@ -117,6 +117,13 @@ void ruleDialogCommand(App& app, const QVariant& arg) {
         column->addWidget(plainLabel(QStringLiteral("Format values where this formula is true:")));
         column->addWidget(formula);
     }
+    // The fields this kind of rule does not ask for still belong to the dialog, unseen, so that
+    // they go with it.
+    for (QLineEdit* field : {v1, v2, count, formula}) {
+        if (field->parentWidget()) continue;
+        field->setParent(body);
+        field->hide();
+    }
     auto* style = new QComboBox;
     style->setObjectName(QStringLiteral("style"));
     for (const Preset& p : presets()) style->addItem(QString::fromUtf8(p.label));
