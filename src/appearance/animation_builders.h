@@ -13,6 +13,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <optional>
 #include <vector>
 
 #include "appearance/animations.h"
@@ -65,17 +66,26 @@ inline QImage fadedImage(const QImage& image, double opacity) {
 inline void clearSurface(QImage& surface) {
     surface.fill(Qt::transparent);
 }
-// Empties the surface where things move: all of it on the first frame on a surface, later only
-// the box, since the rest is still empty. `surfaceSerial` remembers which surface was drawn on
-// last. Returns what was emptied.
-inline QRect clearSurface(QImage& surface, const QRect& moving, qint64& surfaceSerial) {
+// What a frame lays again before it draws: nothing on the first frame on a surface, when all of
+// it must be laid; later only the box where things move, since the rest still holds what was
+// laid. `surfaceSerial` remembers which surface was drawn on last.
+inline std::optional<QRect> movingPart(const QImage& surface, const QRect& moving,
+                                       qint64& surfaceSerial) {
     const qint64 serial = surface.cacheKey() >> 32;
     if (serial != surfaceSerial) {
-        clearSurface(surface);
         surfaceSerial = serial;
+        return std::nullopt;
+    }
+    return moving & surface.rect();
+}
+// Empties the surface where things move (see movingPart). Returns what was emptied.
+inline QRect clearSurface(QImage& surface, const QRect& moving, qint64& surfaceSerial) {
+    const std::optional<QRect> part = movingPart(surface, moving, surfaceSerial);
+    if (!part) {
+        clearSurface(surface);
         return surface.rect();
     }
-    const QRect box = moving & surface.rect();
+    const QRect box = *part;
     if (box.isEmpty()) return box;
     uchar* const bits = surface.bits();
     const std::size_t offset = std::size_t(box.left()) * 4, bytes = std::size_t(box.width()) * 4;
@@ -140,19 +150,15 @@ inline void copyBackdrop(QImage& surface, const QImage& backdrop) {
     p.setCompositionMode(QPainter::CompositionMode_Source);
     p.drawImage(0, 0, backdrop);
 }
-// Restores the backdrop under a frame. The first frame on a surface lays all of it; later frames
-// on the same surface lay it only in the box where things move, since the rest still holds it.
-// `surfaceSerial` remembers which surface was drawn on last. Returns what was laid.
+// Lays the backdrop again where things move (see movingPart). Returns what was laid.
 inline QRect restoreBackdrop(QImage& surface, const QImage& backdrop, const QRect& moving,
                              qint64& surfaceSerial) {
-    const qint64 serial = surface.cacheKey() >> 32;
-    if (serial != surfaceSerial || surface.size() != backdrop.size() ||
-        surface.format() != backdrop.format()) {
+    const std::optional<QRect> part = movingPart(surface, moving, surfaceSerial);
+    if (!part || surface.size() != backdrop.size() || surface.format() != backdrop.format()) {
         copyBackdrop(surface, backdrop);
-        surfaceSerial = serial;
         return surface.rect();
     }
-    const QRect box = moving & surface.rect();
+    const QRect box = *part;
     if (box.isEmpty()) return box;
     uchar* const bits = surface.bits();
     const std::size_t offset = std::size_t(box.left()) * 4, bytes = std::size_t(box.width()) * 4;
