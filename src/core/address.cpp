@@ -31,12 +31,52 @@ Rect makeRect(int32_t ra, int32_t ca, int32_t rb, int32_t cb) noexcept {
 
 std::u16string columnLetters(int32_t index) {
     std::u16string out;
-    int64_t n = int64_t{index} + 1;
-    while (n > 0) {
-        out.insert(out.begin(), static_cast<char16_t>(u'A' + (n - 1) % 26));
-        n = (n - 1) / 26;
-    }
+    appendColumnLetters(out, index);
     return out;
+}
+
+namespace {
+
+// Writes the letters of a column backwards from `end`; returns where they begin.
+char16_t* lettersBefore(char16_t* end, int32_t index) {
+    for (int64_t i = int64_t{index} + 1; i > 0; i = (i - 1) / 26) {
+        *--end = static_cast<char16_t>(u'A' + (i - 1) % 26);
+    }
+    return end;
+}
+
+char16_t* digitsBefore(char16_t* end, int32_t r) {
+    int64_t i = int64_t{r} + 1;
+    do {
+        *--end = static_cast<char16_t>(u'0' + i % 10);
+        i /= 10;
+    } while (i > 0);
+    return end;
+}
+
+}  // namespace
+
+// The texts are made in a small buffer from the end, then added in one piece.
+void appendColumnLetters(std::u16string& out, int32_t index) {
+    char16_t buffer[16];
+    char16_t* end = buffer + 16;
+    out.append(lettersBefore(end, index), end);
+}
+
+void appendRowNumber(std::u16string& out, int32_t r) {
+    char16_t buffer[24];
+    char16_t* end = buffer + 24;
+    out.append(digitsBefore(end, r), end);
+}
+
+void appendCellText(std::u16string& out, int32_t r, int32_t c, bool absR, bool absC) {
+    char16_t buffer[48];
+    char16_t* end = buffer + 48;
+    char16_t* p = digitsBefore(end, r);
+    if (absR) *--p = u'$';
+    p = lettersBefore(p, c);
+    if (absC) *--p = u'$';
+    out.append(p, end);
 }
 
 int32_t columnIndex(std::u16string_view letters) noexcept {
@@ -51,10 +91,7 @@ int32_t columnIndex(std::u16string_view letters) noexcept {
 
 std::u16string cellText(int32_t r, int32_t c, bool absR, bool absC) {
     std::u16string out;
-    if (absC) out += u'$';
-    out += columnLetters(c);
-    if (absR) out += u'$';
-    out += asciiToU16(std::to_string(int64_t{r} + 1));
+    appendCellText(out, r, c, absR, absC);
     return out;
 }
 

@@ -60,6 +60,10 @@ std::u16string columnLetters(int32_t index);
 // Letters A..Z in either case; callers validate them first.
 int32_t columnIndex(std::u16string_view letters) noexcept;
 std::u16string cellText(int32_t r, int32_t c, bool absR = false, bool absC = false);
+// The same texts added to the end of `out`, for printers that build one text of many.
+void appendColumnLetters(std::u16string& out, int32_t index);
+void appendRowNumber(std::u16string& out, int32_t r);
+void appendCellText(std::u16string& out, int32_t r, int32_t c, bool absR, bool absC);
 std::u16string rectText(const Rect& rect);
 std::optional<CellAddress> parseCellText(std::u16string_view text);
 std::optional<Rect> parseRangeText(std::u16string_view text);

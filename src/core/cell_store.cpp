@@ -116,12 +116,25 @@ const CellRecord* CellStore::ColumnCursor::get(int32_t r) noexcept {
     return &page_->recs[slotOf(*page_, bit)];
 }
 
-void CellStore::storeComputedValue(int32_t r, int32_t c, Value v) noexcept {
-    const Page* p = findPage(c, r >> PageShift);
-    if (!p) return;
+bool CellStore::storeComputedValue(int32_t r, int32_t c, Value v) noexcept {
+    bool shared = false;
+    CellRecord* rec = recordForCompute(r, c, shared);
+    if (!rec) return false;
+    rec->v = std::move(v);
+    return shared;
+}
+
+CellRecord* CellStore::recordForCompute(int32_t r, int32_t c, bool& shared) noexcept {
+    if (c < 0 || c >= columnLimit()) return nullptr;
+    const int32_t block = r >> PageShift;
+    Column& col = columns_[c];
+    const std::size_t i = lowerBlock(col, block);
+    if (i == col.size() || col[i].index != block) return nullptr;
+    Page& p = *col[i].page;
     const int bit = r & (PageRows - 1);
-    if (!(p->mask & (uint64_t{1} << bit))) return;
-    const_cast<Page*>(p)->recs[slotOf(*p, bit)].v = std::move(v);
+    if (!(p.mask & (uint64_t{1} << bit))) return nullptr;
+    shared = col[i].page.use_count() > 1;
+    return &p.recs[slotOf(p, bit)];
 }
 
 void CellStore::replaceRows(int32_t c, int32_t r1, std::vector<CellRecord>& recs) {

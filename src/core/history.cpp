@@ -14,6 +14,8 @@ std::shared_ptr<WorkbookSnapshot> Workbook::snapshot() const {
         s->storedCells += sheet->cells.size();
     }
     s->names = names();
+    s->settled = resultsCurrent() && (!tx_ || tx_->journal.empty());
+    s->sharedValueWrites = sharedValueWrites_;
     return s;
 }
 
@@ -27,6 +29,14 @@ void Workbook::restore(const WorkbookSnapshot& s) {
     }
     replaceNames(s.names);
     rebuildDeps();
+    if (s.settled && s.sharedValueWrites == sharedValueWrites_ && autoCalc()) {
+        // The cells put back hold the results they had with one another; only the volatile
+        // formulas are due, as after any other change.
+        bumpDataVersion();
+        pending_.clear();
+        flush();
+        return;
+    }
     recalcAll();
 }
 
@@ -37,6 +47,9 @@ void Workbook::begin(std::u16string_view label, bool wantSnapshot) {
             // Show the workbook as it was when the outermost transaction opened: put back what
             // the journal holds for every cell written so far.
             tx_->meta = snapshot();
+            // Cells put back from the journal may disagree with the results of formulas
+            // already recalculated from them.
+            tx_->meta->settled = false;
             for (const auto& [g, old] : tx_->journal) {
                 for (auto& st : tx_->meta->sheets) {
                     if (st.sheet->id != sheetOfGlobal(g)) continue;

@@ -29,6 +29,11 @@ struct WorkbookSnapshot {
     std::vector<SheetState> sheets;
     std::vector<NameRecord> names;
     std::size_t storedCells = 0;
+    // Whether every formula held the result of the cells around it when the snapshot was taken
+    // (nothing waiting to be recalculated), and the workbook's count of shared value writes
+    // then: while that count stands, a restore need not recalculate what it puts back.
+    bool settled = false;
+    uint64_t sharedValueWrites = 0;
 };
 
 using CellJournal = std::vector<std::pair<GlobalKey, std::optional<CellRecord>>>;

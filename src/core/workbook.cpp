@@ -536,6 +536,10 @@ bool Workbook::autoCalc() const noexcept {
     return graph_->autoCalc;
 }
 
+bool Workbook::resultsCurrent() const noexcept {
+    return graph_->autoCalc && !graph_->fullRecalcPending && pending_.empty();
+}
+
 void Workbook::setAutoCalc(bool on) {
     const bool wasOff = !graph_->autoCalc;
     graph_->autoCalc = on;

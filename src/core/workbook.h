@@ -131,6 +131,9 @@ class Workbook {
     uint64_t calcGeneration() const noexcept { return calcGeneration_; }
     void bumpCalcGeneration() noexcept { ++calcGeneration_; }
     void bumpDataVersion() noexcept { ++dataVersion_; }
+    // Counts computed values written over values an undo snapshot shares: a snapshot taken
+    // before the count last moved no longer holds a consistent set of results.
+    void noteSharedValueWrite() noexcept { ++sharedValueWrites_; }
     int64_t takeRuleId() noexcept { return nextRuleId_++; }
     int64_t nextRuleId() const noexcept { return nextRuleId_; }
     void setNextRuleId(int64_t id) noexcept { nextRuleId_ = id; }
@@ -168,6 +171,8 @@ class Workbook {
     void recalcAll();
     void requestFullRecalc();
     bool autoCalc() const noexcept;
+    // Every formula holds its result: calculation is automatic and nothing waits for it.
+    bool resultsCurrent() const noexcept;
     // Switching back to automatic calculation recalculates everything.
     void setAutoCalc(bool on);
     DependencyGraph& graph() noexcept { return *graph_; }
@@ -204,6 +209,7 @@ class Workbook {
     uint64_t serial_;
     uint64_t dataVersion_ = 0;
     uint64_t calcGeneration_ = 0;
+    uint64_t sharedValueWrites_ = 0;
     void swap(UndoEntry& entry);
     void notifyChange() {
         if (onChange) onChange();

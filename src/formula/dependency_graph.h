@@ -22,6 +22,7 @@
 #include <vector>
 
 #include "core/address.h"
+#include "core/value.h"
 #include "formula/id_set.h"
 #include "formula/key_index.h"
 
@@ -174,6 +175,9 @@ class DependencyGraph {
     // Evaluates the array formula whose top-left cell is (r, c) and spreads its result over the
     // cells of its rectangle; any other cell of the rectangle was filled that way already.
     void evalArrayCell(Sheet& sheet, int32_t r, int32_t c, const CellRecord& rec, bool circular);
+    // Stores a result in place, telling the workbook when it changes a value a snapshot shares.
+    void storeComputed(CellRecord& rec, bool shared, Value v);
+    void storeComputed(Sheet& sheet, int32_t r, int32_t c, Value v);
     uint32_t addReader(const RangeDep& block, uint32_t slot);
     void dropReader(uint32_t group, uint32_t slot);
     void addPointReader(GlobalKey p, uint32_t slot);

@@ -435,7 +435,8 @@ void DependencyGraph::evalFormulaCell(GlobalKey g, bool circular) {
     if (!sheet) return;
     const CellKey k = cellOfGlobal(g);
     const int32_t r = rowOfKey(k), c = colOfKey(k);
-    CellRecord* rec = sheet->cells.recordForCompute(r, c);
+    bool shared = false;
+    CellRecord* rec = sheet->cells.recordForCompute(r, c, shared);
     if (!rec || !rec->hasFormula()) return;
     if (rec->f->arrayRect()) {
         evalArrayCell(*sheet, r, c, *rec, circular);
@@ -454,7 +455,19 @@ void DependencyGraph::evalFormulaCell(GlobalKey g, bool circular) {
         }
     }
     // One lookup for the read and the write: evaluation only reads the store.
-    rec->v = std::move(v);
+    storeComputed(*rec, shared, std::move(v));
+}
+
+void DependencyGraph::storeComputed(CellRecord& rec, bool shared, Value v) {
+    if (shared && !(rec.v == v)) wb_.noteSharedValueWrite();
+    rec.v = std::move(v);
+}
+
+void DependencyGraph::storeComputed(Sheet& sheet, int32_t r, int32_t c, Value v) {
+    bool shared = false;
+    if (CellRecord* rec = sheet.cells.recordForCompute(r, c, shared)) {
+        storeComputed(*rec, shared, std::move(v));
+    }
 }
 
 void DependencyGraph::evalArrayCell(Sheet& sheet, int32_t r, int32_t c, const CellRecord& rec,
@@ -468,12 +481,12 @@ void DependencyGraph::evalArrayCell(Sheet& sheet, int32_t r, int32_t c, const Ce
             v = ast ? evaluateForCell(*ast, EvalContext{wb_, &sheet, r, c})
                     : Value::error(ErrorCode::Name);
         }
-        sheet.cells.storeComputedValue(r, c, std::move(v));
+        storeComputed(sheet, r, c, std::move(v));
         return;
     }
     if (r != area->r1 || c != area->c1) {
         // Spread by the top-left cell, which was evaluated first; on a cycle it is marked.
-        if (circular) sheet.cells.storeComputedValue(r, c, Value::error(ErrorCode::Circ));
+        if (circular) storeComputed(sheet, r, c, Value::error(ErrorCode::Circ));
         return;
     }
     // Built in place rather than assigned: GCC 12 takes the temporary error values for texts
@@ -496,7 +509,7 @@ void DependencyGraph::evalArrayCell(Sheet& sheet, int32_t r, int32_t c, const Ce
         for (int32_t row = area->r1; row <= area->r2; ++row) {
             const CellRecord* cell = sheet.get(row, col);
             if (cell && cell->f.get() == f) {
-                sheet.cells.storeComputedValue(row, col, spread.at(row - area->r1, col - area->c1));
+                storeComputed(sheet, row, col, spread.at(row - area->r1, col - area->c1));
             }
         }
     }

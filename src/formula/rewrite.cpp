@@ -41,24 +41,17 @@ bool isRcShaped(std::u16string_view s) {
     return skipWhile(s, i + 1, isAsciiDigit) == s.size();
 }
 
-std::u16string rowNumber(int32_t r) {
-    return asciiToU16(std::to_string(int64_t{r} + 1));
-}
-
-std::u16string endpointText(const RefEndpoint& e) {
-    return cellText(e.r, e.c, e.absR, e.absC);
-}
-
-std::u16string columnText(const RefEndpoint& e) {
-    std::u16string out(e.absC ? u"$" : u"");
-    out += columnLetters(e.c);
-    return out;
-}
-
-std::u16string rowText(const RefEndpoint& e) {
-    std::u16string out(e.absR ? u"$" : u"");
-    out += rowNumber(e.r);
-    return out;
+void appendEnd(std::u16string& out, const RefEndpoint& e, Whole whole) {
+    switch (whole) {
+        case Whole::Col:
+            if (e.absC) out += u'$';
+            return appendColumnLetters(out, e.c);
+        case Whole::Row:
+            if (e.absR) out += u'$';
+            return appendRowNumber(out, e.r);
+        case Whole::None:
+            return appendCellText(out, e.r, e.c, e.absR, e.absC);
+    }
 }
 
 // Shifts the relative parts; false when the endpoint leaves the sheet.
@@ -88,17 +81,17 @@ std::u16string quoteSheetName(std::u16string_view name) {
 }
 
 std::u16string refText(const RefEndpoint& a, const std::optional<RefEndpoint>& b, Whole whole) {
-    const RefEndpoint& second = b ? *b : a;
-    switch (whole) {
-        case Whole::Col:
-            return columnText(a) + u":" + columnText(second);
-        case Whole::Row:
-            return rowText(a) + u":" + rowText(second);
-        case Whole::None:
-            break;
-    }
-    if (!b) return endpointText(a);
-    return endpointText(a) + u":" + endpointText(*b);
+    std::u16string out;
+    appendRefText(out, a, b, whole);
+    return out;
+}
+
+void appendRefText(std::u16string& out, const RefEndpoint& a, const std::optional<RefEndpoint>& b,
+                   Whole whole) {
+    appendEnd(out, a, whole);
+    if (!b && whole == Whole::None) return;
+    out += u':';
+    appendEnd(out, b ? *b : a, whole);
 }
 
 std::u16string rewriteRefs(std::u16string_view text, const RefCallback& callback) {

@@ -46,5 +46,7 @@ std::u16string quoteSheetName(std::u16string_view name);
 // range without `b` spans from `a` to `a`.
 std::u16string refText(const RefEndpoint& a, const std::optional<RefEndpoint>& b = std::nullopt,
                        Whole whole = Whole::None);
+void appendRefText(std::u16string& out, const RefEndpoint& a,
+                   const std::optional<RefEndpoint>& b = std::nullopt, Whole whole = Whole::None);
 
 }  // namespace cellora

@@ -11,27 +11,30 @@ namespace cellora {
 
 namespace {
 
-std::size_t skipSpace(const std::vector<FormulaToken>& tokens, std::size_t i) {
+std::size_t skipSpace(const std::vector<TokenSpan>& tokens, std::size_t i) {
     while (i < tokens.size() && tokens[i].kind == TokenKind::Ws) ++i;
     return i;
 }
 
-bool isSingleCell(const FormulaToken& t) {
+bool isSingleCell(const TokenSpan& t) {
     return t.kind == TokenKind::Ref && !t.range.b && t.range.whole == Whole::None;
 }
 
 // The index of the cell that closes a range ‘A1 : B5’ opened by the cell at i, or i itself.
-std::size_t rangePartner(const std::vector<FormulaToken>& tokens, std::size_t i) {
+std::size_t rangePartner(std::u16string_view text, const std::vector<TokenSpan>& tokens,
+                         std::size_t i) {
     if (!isSingleCell(tokens[i])) return i;
     std::size_t k = skipSpace(tokens, i + 1);
-    if (k == tokens.size() || tokens[k].kind != TokenKind::Op || tokens[k].text != u":") return i;
+    if (k == tokens.size() || tokens[k].kind != TokenKind::Op || text[tokens[k].start] != u':') {
+        return i;
+    }
     k = skipSpace(tokens, k + 1);
     return k < tokens.size() && isSingleCell(tokens[k]) ? k : i;
 }
 
 // The qualifier of a reference token as written, "!" included; empty when unqualified.
-std::u16string_view qualifierOf(std::u16string_view text, const FormulaToken& t) {
-    if (!t.sheet) return {};
+std::u16string_view qualifierOf(std::u16string_view text, const TokenSpan& t) {
+    if (!t.qualified) return {};
     const auto written = text.substr(t.start, t.end - t.start);
     return written.substr(0, written.rfind(u'!') + 1);
 }
@@ -41,8 +44,14 @@ class Splicer {
   public:
     explicit Splicer(std::u16string_view text) : text_(text) {}
     void replace(std::size_t start, std::size_t end, std::u16string_view with) {
+        replaceBy(start, end, [&](std::u16string& out) { out.append(with); });
+    }
+    // Replaces text[start, end) with what `write` adds to the end of the text it is given.
+    template <typename Write>
+    void replaceBy(std::size_t start, std::size_t end, Write&& write) {
+        if (!changed_) out_.reserve(text_.size() + 16);
         out_.append(text_.substr(done_, start - done_));
-        out_.append(with);
+        write(out_);
         done_ = end;
         changed_ = true;
     }
@@ -80,14 +89,22 @@ std::optional<std::u16string> changedOnly(std::u16string text, std::u16string_vi
 
 std::optional<std::u16string> adjustRefs(std::u16string_view text, const std::u16string* own,
                                          const RefAdjust& adjust) {
-    const std::vector<FormulaToken> tokens = tokenizeFormula(text);
+    // Most formulas are unqualified and name their own sheet: their tokens need no texts. An
+    // edit rewrites every formula of a sheet, so one list serves them all.
+    thread_local std::vector<TokenSpan> tokens;
+    tokenSpans(text, tokens);
     Splicer out(text);
+    std::u16string named;
     for (std::size_t i = 0; i < tokens.size(); ++i) {
-        const FormulaToken& t = tokens[i];
+        const TokenSpan& t = tokens[i];
         if (t.kind != TokenKind::Ref) continue;
-        const std::size_t j = rangePartner(tokens, i);
-        const FormulaToken& last = tokens[j];
-        const std::u16string* sheet = t.sheet ? &*t.sheet : own;
+        const std::size_t j = rangePartner(text, tokens, i);
+        const TokenSpan& last = tokens[j];
+        const std::u16string* sheet = own;
+        if (t.qualified) {
+            named = referenceSheet(text, t);
+            sheet = &named;
+        }
         i = j;
         if (!sheet) continue;
         RangeRef range = t.range;
@@ -98,18 +115,24 @@ std::optional<std::u16string> adjustRefs(std::u16string_view text, const std::u1
         }
         if (&last == &t) {
             if (range == t.range) continue;
-            std::u16string moved(qualifierOf(text, t));
-            moved += refText(range.a, range.b, range.whole);
-            out.replace(t.start, t.end, moved);
+            out.replaceBy(t.start, t.end, [&](std::u16string& o) {
+                o += qualifierOf(text, t);
+                appendRefText(o, range.a, range.b, range.whole);
+            });
             continue;
         }
         // Two tokens: re-print only the end that moved, each after its own qualifier.
         if (range.a != t.range.a) {
-            out.replace(t.start, t.end, std::u16string(qualifierOf(text, t)) + refText(range.a));
+            out.replaceBy(t.start, t.end, [&](std::u16string& o) {
+                o += qualifierOf(text, t);
+                appendRefText(o, range.a);
+            });
         }
         if (*range.b != last.range.a) {
-            out.replace(last.start, last.end,
-                        std::u16string(qualifierOf(text, last)) + refText(*range.b));
+            out.replaceBy(last.start, last.end, [&](std::u16string& o) {
+                o += qualifierOf(text, last);
+                appendRefText(o, *range.b);
+            });
         }
     }
     return out.finish();

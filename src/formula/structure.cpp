@@ -110,6 +110,8 @@ TextRewrite relocation(int32_t dRows, int32_t dCols) {
 void shiftCells(Sheet& sheet, const AxisEdit& e, const RefAdjust& adjust) {
     const bool rows = e.axis == Axis::Row;
     CellStore moved;
+    // The walk meets cells column by column, rows rising: each new page is gathered whole.
+    CellStore::Appender into(moved);
     // An array formula moves whole (editAxis refuses edits through one): it is rewritten once,
     // with its rectangle, and its cells share the result.
     std::unordered_map<const Formula*, FormulaRef> arrays;
@@ -137,7 +139,7 @@ void shiftCells(Sheet& sheet, const AxisEdit& e, const RefAdjust& adjust) {
                         ? rec.f
                         : FormulaRef::make(text ? std::u16string_view(*text) : rec.formula(), to);
             }
-            moved.put(nr, nc, CellRecord{rec.v, it->second, rec.s});
+            into.put(nr, nc, CellRecord{rec.v, it->second, rec.s});
             return;
         }
         if (rec.hasFormula()) {
@@ -147,12 +149,13 @@ void shiftCells(Sheet& sheet, const AxisEdit& e, const RefAdjust& adjust) {
                     rec.formula().find(u'!') == std::u16string_view::npos) {
                     f->setAst(remapReferences(*rec.f->ast(), insertMove));
                 }
-                moved.put(nr, nc, CellRecord{rec.v, std::move(f), rec.s});
+                into.put(nr, nc, CellRecord{rec.v, std::move(f), rec.s});
                 return;
             }
         }
-        moved.put(nr, nc, rec);
+        into.put(nr, nc, rec);
     });
+    into.finish();
     sheet.cells = std::move(moved);
     sheet.recomputeBounds();
 }

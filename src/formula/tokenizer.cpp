@@ -15,6 +15,8 @@
 
 #include "formula/tokenizer.h"
 
+#include <type_traits>
+
 #include "core/address.h"
 #include "core/ascii.h"
 #include "core/value.h"
@@ -110,37 +112,51 @@ std::size_t scanRange(std::u16string_view s, std::size_t i) {
     return scanPair(s, i, scanRow);
 }
 
-// A sheet prefix up to and including "!": returns the position after it and fills `sheet`.
-std::size_t scanSheetPrefix(std::u16string_view s, std::size_t i, std::u16string& sheet) {
+// A sheet prefix up to and including "!": returns the position after it and, given `sheet`,
+// fills it with the name unquoted.
+std::size_t scanSheetPrefix(std::u16string_view s, std::size_t i, std::u16string* sheet) {
     if (s[i] == '\'') {
         std::size_t j = i + 1;
+        bool named = false;
         while (j < s.size()) {
             if (s[j] == '\'') {
                 if (j + 1 < s.size() && s[j + 1] == '\'') {
-                    sheet += u'\'';
+                    if (sheet) *sheet += u'\'';
+                    named = true;
                     j += 2;
                     continue;
                 }
                 break;
             }
-            sheet += s[j++];
+            if (sheet) *sheet += s[j];
+            named = true;
+            ++j;
         }
-        if (j >= s.size() || sheet.empty() || j + 1 >= s.size() || s[j + 1] != '!') return npos;
+        if (j >= s.size() || !named || j + 1 >= s.size() || s[j + 1] != '!') return npos;
         return j + 2;
     }
     if (!startsBareSheet(s[i])) return npos;
     std::size_t j = skipWhile(s, i + 1, continuesBareSheet);
     if (j >= s.size() || s[j] != '!') return npos;
-    sheet.assign(s.substr(i, j - i));
+    if (sheet) sheet->assign(s.substr(i, j - i));
     return j + 1;
 }
 
+// With `Texts`, every token carries its text (and a reference its sheet); without, only its
+// kind, place and range, which is all a rewrite of references needs and spares a string a token.
+template <bool Texts>
 class Tokenizer {
   public:
-    // Formulas average well over two code units a token; reserving spares the regrowth.
-    explicit Tokenizer(std::u16string_view text) : s_(text) { out_.reserve(text.size() / 2 + 1); }
+    using Token = std::conditional_t<Texts, FormulaToken, TokenSpan>;
 
-    std::vector<FormulaToken> run() {
+    // Formulas average well over two code units a token; reserving spares the regrowth.
+    explicit Tokenizer(std::u16string_view text, std::vector<Token> out = {})
+        : s_(text), out_(std::move(out)) {
+        out_.clear();
+        out_.reserve(text.size() / 2 + 1);
+    }
+
+    std::vector<Token> run() {
         while (pos_ < s_.size()) {
             if (!(whiteSpace() || string() || errorLiteral() || (braces_ == 0 && reference()) ||
                   number() || identifier())) {
@@ -151,17 +167,19 @@ class Tokenizer {
     }
 
   private:
-    void emit(TokenKind kind, std::size_t end, std::u16string text) {
-        FormulaToken t;
+    // `text` makes the token's text when it is not the text as written.
+    template <typename MakeText>
+    void emit(TokenKind kind, std::size_t end, MakeText&& text) {
+        Token t;
         t.kind = kind;
-        t.text = std::move(text);
+        if constexpr (Texts) t.text = text();
         t.start = pos_;
         t.end = end;
         out_.push_back(std::move(t));
         pos_ = end;
     }
     void emitAsWritten(TokenKind kind, std::size_t end) {
-        emit(kind, end, std::u16string(s_.substr(pos_, end - pos_)));
+        emit(kind, end, [&] { return std::u16string(s_.substr(pos_, end - pos_)); });
     }
 
     bool whiteSpace() {
@@ -175,12 +193,12 @@ class Tokenizer {
         std::u16string content;
         for (std::size_t j = pos_ + 1; j < s_.size(); ++j) {
             if (s_[j] != '"') {
-                content += s_[j];
+                if constexpr (Texts) content += s_[j];
             } else if (j + 1 < s_.size() && s_[j + 1] == '"') {
-                content += u'"';
+                if constexpr (Texts) content += u'"';
                 ++j;
             } else {
-                emit(TokenKind::Str, j + 1, std::move(content));
+                emit(TokenKind::Str, j + 1, [&] { return std::move(content); });
                 return true;
             }
         }
@@ -194,7 +212,7 @@ class Tokenizer {
             auto found = errorByCode(s_.substr(pos_, errorText(static_cast<ErrorCode>(i)).size()));
             if (found) {
                 auto code = errorText(*found);
-                emit(TokenKind::Err, pos_ + code.size(), std::u16string(code));
+                emit(TokenKind::Err, pos_ + code.size(), [&] { return std::u16string(code); });
                 return true;
             }
         }
@@ -204,7 +222,7 @@ class Tokenizer {
     bool reference() {
         if (!startsReference(s_[pos_])) return false;
         std::u16string sheet;
-        std::size_t rangeStart = scanSheetPrefix(s_, pos_, sheet);
+        std::size_t rangeStart = scanSheetPrefix(s_, pos_, Texts ? &sheet : nullptr);
         bool qualified = rangeStart != npos;
         if (!qualified) rangeStart = pos_;
         std::size_t end = scanRange(s_, rangeStart);
@@ -212,7 +230,11 @@ class Tokenizer {
         auto range = parseRangeRef(s_.substr(rangeStart, end - rangeStart));
         if (!range) return false;
         emitAsWritten(TokenKind::Ref, end);
-        if (qualified) out_.back().sheet = std::move(sheet);
+        if constexpr (Texts) {
+            if (qualified) out_.back().sheet = std::move(sheet);
+        } else {
+            out_.back().qualified = qualified;
+        }
         out_.back().range = *range;
         return true;
     }
@@ -269,6 +291,7 @@ class Tokenizer {
     void punctuation() {
         char16_t c = s_[pos_];
         char16_t next = pos_ + 1 < s_.size() ? s_[pos_ + 1] : u'\0';
+        const auto comma = [] { return std::u16string(u","); };
         switch (c) {
             case '(':
                 return emitAsWritten(TokenKind::LParen, pos_ + 1);
@@ -282,9 +305,9 @@ class Tokenizer {
                 return emitAsWritten(TokenKind::RBrace, pos_ + 1);
             case ';':
                 if (braces_ > 0) return emitAsWritten(TokenKind::RowSep, pos_ + 1);
-                return emit(TokenKind::Comma, pos_ + 1, u",");
+                return emit(TokenKind::Comma, pos_ + 1, comma);
             case ',':
-                return emit(TokenKind::Comma, pos_ + 1, u",");
+                return emit(TokenKind::Comma, pos_ + 1, comma);
             case '<':
                 if (next == '=' || next == '>') return emitAsWritten(TokenKind::Op, pos_ + 2);
                 return emitAsWritten(TokenKind::Op, pos_ + 1);
@@ -309,7 +332,7 @@ class Tokenizer {
     std::u16string_view s_;
     std::size_t pos_ = 0;
     int braces_ = 0;  // "{" not yet closed
-    std::vector<FormulaToken> out_;
+    std::vector<Token> out_;
 };
 
 // Limits as parsed: column index 0..16383, row number 1..1048576.
@@ -351,7 +374,17 @@ std::optional<RefEndpoint> cellPiece(std::u16string_view s) {
 }  // namespace
 
 std::vector<FormulaToken> tokenizeFormula(std::u16string_view text) {
-    return Tokenizer(text).run();
+    return Tokenizer<true>(text).run();
+}
+
+void tokenSpans(std::u16string_view text, std::vector<TokenSpan>& out) {
+    out = Tokenizer<false>(text, std::move(out)).run();
+}
+
+std::u16string referenceSheet(std::u16string_view text, const TokenSpan& t) {
+    std::u16string sheet;
+    if (t.qualified) scanSheetPrefix(text, t.start, &sheet);
+    return sheet;
 }
 
 std::optional<RangeRef> parseRangeRef(std::u16string_view text) {

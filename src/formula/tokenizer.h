@@ -61,10 +61,24 @@ struct FormulaToken {
     RangeRef range;
 };
 
+// A token without its text, for work that only looks at references: what it is, where it lies,
+// and for a reference its range and whether a sheet qualifies it.
+struct TokenSpan {
+    TokenKind kind = TokenKind::Bad;
+    bool qualified = false;
+    std::size_t start = 0;
+    std::size_t end = 0;
+    RangeRef range;
+};
+
 // Covers the whole text, token after token; odd characters become Bad tokens, so it never fails.
 // Inside braces no reference is recognised (an array constant holds constants only, and a
 // rewrite must leave it exactly as written) and ";" separates rows.
 std::vector<FormulaToken> tokenizeFormula(std::u16string_view text);
+// The same tokens, without their texts, into `out` (its room kept for the next text).
+void tokenSpans(std::u16string_view text, std::vector<TokenSpan>& out);
+// The sheet that qualifies a reference span, unquoted; empty when it is unqualified.
+std::u16string referenceSheet(std::u16string_view text, const TokenSpan& reference);
 
 // The range part of a reference without a sheet: ‘$A1’, ‘A1:B2’, ‘A:C’ or ‘1:$3’. Columns must
 // lie below 16384 and rows within 1..1048576; anything else gives nothing.

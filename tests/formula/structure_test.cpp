@@ -881,3 +881,45 @@ TEST(StructureUndo, AnEditInsideALargerTransactionJoinsItsEntry) {
     EXPECT_EQ(wb.getValue(s, 0, 1), Value::number(2));
     EXPECT_EQ(s.get(1, 0), nullptr);
 }
+
+// An undo puts back the results the cells held with one another, and works out anew only what
+// may have gone out of date since: results held back by manual calculation, and results that a
+// later write outside the history changed in cells the snapshot shares.
+TEST(StructureUndo, ResultsOutOfDateSinceTheEditAreWorkedOutAgainOnUndo) {
+    {
+        Workbook wb;
+        Sheet& s = *wb.sheets()[0];
+        fill(wb, {num(u"A1", 1), fml(u"B1", u"A1*2")});
+        wb.setAutoCalc(false);
+        wb.setValue(s, 0, 0, Value::number(5));  // B1 still shows 2
+        insertRows(wb, s, 5, 1);
+        wb.setAutoCalc(true);
+        wb.undo();
+        EXPECT_EQ(wb.getValue(s, 0, 1), Value::number(10)) << "manual calculation";
+    }
+    {
+        Workbook wb;
+        fill(wb, {num(u"A1", 1), fml(u"Data!B1", u"Sheet1!A1*2")});
+        Sheet& s = *wb.sheets()[0];
+        Sheet& data = *wb.sheetByName(u"Data");
+        insertRows(wb, s, 5, 1);
+        // Outside any transaction: no entry of its own, and Data's page, shared with the
+        // insert's snapshot, takes the new result.
+        wb.setCell(s, 0, 0, CellRecord::ofValue(Value::number(7)));
+        EXPECT_EQ(wb.getValue(data, 0, 1), Value::number(14));
+        wb.undo();
+        EXPECT_EQ(wb.getValue(s, 0, 0), Value::number(1));
+        EXPECT_EQ(wb.getValue(data, 0, 1), Value::number(2)) << "a shared page written over";
+    }
+    {
+        Workbook wb;
+        Sheet& s = *wb.sheets()[0];
+        fill(wb, {num(u"A1", 1), num(u"A2", 2), fml(u"B1", u"MATCH(2,A1:A2,0)")});
+        insertRows(wb, s, 1, 3);  // the range grows around the new rows
+        EXPECT_EQ(wb.getValue(s, 0, 1), Value::number(5));
+        wb.undo();
+        EXPECT_EQ(wb.getValue(s, 0, 1), Value::number(2));
+        wb.redo();
+        EXPECT_EQ(wb.getValue(s, 0, 1), Value::number(5));
+    }
+}

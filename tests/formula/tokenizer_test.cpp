@@ -127,6 +127,17 @@ TEST(Tokenizer, KindsAndTexts) {
             at = t.end;
         }
         EXPECT_EQ(at, text.size()) << c.text;
+        // Without texts, the same tokens.
+        std::vector<TokenSpan> spans;
+        tokenSpans(text, spans);
+        ASSERT_EQ(spans.size(), tokens.size()) << c.text;
+        for (std::size_t i = 0; i < spans.size(); ++i) {
+            EXPECT_EQ(spans[i].kind, tokens[i].kind) << c.text << " #" << i;
+            EXPECT_EQ(spans[i].start, tokens[i].start) << c.text << " #" << i;
+            EXPECT_EQ(spans[i].end, tokens[i].end) << c.text << " #" << i;
+            EXPECT_EQ(spans[i].qualified, tokens[i].sheet.has_value()) << c.text << " #" << i;
+            EXPECT_EQ(spans[i].range, tokens[i].range) << c.text << " #" << i;
+        }
     }
 }
 
@@ -171,6 +182,11 @@ TEST(Tokenizer, ReferenceSheetsAndRanges) {
         EXPECT_EQ(tokens[0].text, c.text);
         EXPECT_EQ(tokens[0].sheet, c.sheet) << toUtf8(c.text);
         EXPECT_EQ(tokens[0].range, c.range) << toUtf8(c.text);
+        std::vector<TokenSpan> spans;
+        tokenSpans(c.text, spans);
+        ASSERT_EQ(spans.size(), 1u) << toUtf8(c.text);
+        EXPECT_EQ(referenceSheet(c.text, spans[0]), c.sheet.value_or(u"")) << toUtf8(c.text);
+        EXPECT_EQ(spans[0].range, c.range) << toUtf8(c.text);
     }
 }
 
