@@ -159,6 +159,61 @@ EvalValue callFunction(const FormulaNode& node, const EvalContext& ctx, int dept
     return spec.fn(args, ctx);
 }
 
+// From 2^52 on every double is a whole number; below, the conversion truncates exactly, and
+// costs less than a call to trunc.
+bool isWhole(double v) {
+    return std::fabs(v) >= 0x1p52 || v == static_cast<double>(static_cast<int64_t>(v));
+}
+
+// x + y and x - y keep 15 significant digits, so 0.1 + 0.2 is exactly 0.3.
+double roundSum(double r, double x, double y) {
+    if (r == 0 || !std::isfinite(r)) return r;
+    // Integers well inside the exact range need no rounding; this is the common case.
+    if (isWhole(x) && isWhole(y) && std::fabs(r) < 9e15) return r;
+    return roundToSignificant(r, 15);
+}
+
+bool isArithmetic(Op op) {
+    return op == Op::Plus || op == Op::Minus || op == Op::Times || op == Op::Divide ||
+           op == Op::Power;
+}
+
+// + - * / ^ on two numbers.
+Value arithmetic(Op op, double x, double y) {
+    switch (op) {
+        case Op::Plus:
+            return Value::number(roundSum(x + y, x, y));
+        case Op::Minus:
+            return Value::number(roundSum(x - y, x, y));
+        case Op::Times:
+            return Value::number(x * y);
+        case Op::Divide:
+            if (y == 0) return Value::error(ErrorCode::Div0);
+            return Value::number(x / y);
+        default: {
+            if (x == 0 && y == 0) return Value::error(ErrorCode::Num);
+            if (x == 0 && y < 0) return Value::error(ErrorCode::Div0);
+            const double r = std::pow(x, y);
+            if (!std::isfinite(r)) return Value::error(ErrorCode::Num);
+            return Value::number(r);
+        }
+    }
+}
+
+// The number a literal, or a reference to a cell of the formula's own sheet, stands for; false
+// for anything else, which then takes the general way.
+bool plainNumber(const FormulaNode& node, const EvalContext& ctx, double& out) {
+    if (node.kind == NodeKind::Num) {
+        out = node.num();
+        return true;
+    }
+    if (node.kind != NodeKind::Ref || node.sheet() || !ctx.sheet) return false;
+    const CellRecord* rec = ctx.sheet->get(node.a().r, node.a().c);
+    if (!rec || !rec->v.isNumber()) return false;
+    out = rec->v.asNumber();
+    return true;
+}
+
 // Left-leaning chains (1+2+3+...) fold from the left without recursing down the spine.
 EvalValue evaluateBinary(const FormulaNode& node, const EvalContext& ctx, int depth) {
     const FormulaNode* spine[16];
@@ -177,9 +232,20 @@ EvalValue evaluateBinary(const FormulaNode& node, const EvalContext& ctx, int de
     }
     auto at = [&](std::size_t i) { return n <= 16 ? spine[i] : longSpine[i]; };
     EvalValue acc = evaluateNode(*left, ctx, depth + 1);
+    // Leaves nest no deeper than this node, so they are within the depth limit when it is.
+    const bool leavesInDepth = depth + 1 <= MaxEvalDepth;
     for (std::size_t i = n; i-- > 0;) {
         const FormulaNode* b = at(i);
-        EvalValue rhs = evaluateNode(b->children()[1], ctx, depth + 1);
+        const FormulaNode& right = b->children()[1];
+        // Arithmetic on a number and a literal or a cell holding a number, the bulk of most
+        // sheets' formulas, is worked out in place, without the general operator's copies.
+        double y;
+        if (leavesInDepth && isArithmetic(b->op) && acc.isScalar() && acc.scalar().isNumber() &&
+            plainNumber(right, ctx, y)) {
+            acc.scalar() = arithmetic(b->op, acc.scalar().asNumber(), y);
+            continue;
+        }
+        EvalValue rhs = evaluateNode(right, ctx, depth + 1);
         acc = arrayOp(b->op, acc, rhs, ctx);
     }
     return acc;
@@ -221,14 +287,6 @@ Value percent(const Value& v) {
     auto n = toNumber(v);
     if (!n.ok()) return Value::error(*n.error);
     return Value::number(n.value / 100);
-}
-
-// x + y and x - y keep 15 significant digits, so 0.1 + 0.2 is exactly 0.3.
-double roundSum(double r, double x, double y) {
-    if (r == 0 || !std::isfinite(r)) return r;
-    // Integers well inside the exact range need no rounding; this is the common case.
-    if (x == std::trunc(x) && y == std::trunc(y) && std::fabs(r) < 9e15) return r;
-    return roundToSignificant(r, 15);
 }
 
 }  // namespace
@@ -357,24 +415,7 @@ Value scalarOp(Op op, const Value& a, const Value& b) {
                 x = xn.value;
                 y = yn.value;
             }
-            switch (op) {
-                case Op::Plus:
-                    return Value::number(roundSum(x + y, x, y));
-                case Op::Minus:
-                    return Value::number(roundSum(x - y, x, y));
-                case Op::Times:
-                    return Value::number(x * y);
-                case Op::Divide:
-                    if (y == 0) return Value::error(ErrorCode::Div0);
-                    return Value::number(x / y);
-                default: {
-                    if (x == 0 && y == 0) return Value::error(ErrorCode::Num);
-                    if (x == 0 && y < 0) return Value::error(ErrorCode::Div0);
-                    const double r = std::pow(x, y);
-                    if (!std::isfinite(r)) return Value::error(ErrorCode::Num);
-                    return Value::number(r);
-                }
-            }
+            return arithmetic(op, x, y);
         }
         case Op::Concat: {
             auto x = toText(a);
