@@ -362,13 +362,34 @@ std::optional<std::pair<int32_t, bool>> rowPiece(std::u16string_view s) {
     return std::pair{static_cast<int32_t>(n - 1), abs};
 }
 
+// columnPiece and rowPiece run together in one pass: every reference of every formula read or
+// rewritten comes through here.
 std::optional<RefEndpoint> cellPiece(std::u16string_view s) {
-    std::size_t split = s.empty() || s[0] != '$' ? 0 : 1;
-    while (split < s.size() && isAsciiLetter(s[split])) ++split;
-    auto col = columnPiece(s.substr(0, split));
-    auto row = rowPiece(s.substr(split));
-    if (!col || !row) return std::nullopt;
-    return RefEndpoint{row->first, col->first, row->second, col->second};
+    std::size_t i = 0;
+    RefEndpoint e;
+    e.absC = i < s.size() && s[i] == '$';
+    if (e.absC) ++i;
+    int64_t col = 0;
+    const std::size_t lettersFrom = i;
+    for (; i < s.size() && isAsciiLetter(s[i]); ++i) {
+        if (i - lettersFrom == 3) return std::nullopt;
+        const char16_t ch = s[i];
+        col = col * 26 + (ch >= 'a' ? ch - 'a' : ch - 'A') + 1;
+    }
+    if (i == lettersFrom || col > MaxCols) return std::nullopt;
+    e.absR = i < s.size() && s[i] == '$';
+    if (e.absR) ++i;
+    if (i == s.size()) return std::nullopt;
+    int64_t row = 0;
+    for (; i < s.size(); ++i) {
+        if (!isAsciiDigit(s[i])) return std::nullopt;
+        row = row * 10 + (s[i] - '0');
+        if (row > MaxRows) return std::nullopt;
+    }
+    if (row < 1) return std::nullopt;
+    e.r = static_cast<int32_t>(row - 1);
+    e.c = static_cast<int32_t>(col - 1);
+    return e;
 }
 
 }  // namespace
