@@ -15,12 +15,17 @@ std::size_t CellStore::lowerBlock(const Column& col, int32_t block) noexcept {
     return static_cast<std::size_t>(it - col.begin());
 }
 
-const CellStore::Page* CellStore::findPage(int32_t c, int32_t block) const noexcept {
+const CellStore::Block* CellStore::findBlock(int32_t c, int32_t block) const noexcept {
     if (c < 0 || c >= columnLimit()) return nullptr;
     const Column& col = columns_[c];
     std::size_t i = lowerBlock(col, block);
-    if (i < col.size() && col[i].index == block) return col[i].page.get();
+    if (i < col.size() && col[i].index == block) return &col[i];
     return nullptr;
+}
+
+const CellStore::Page* CellStore::findPage(int32_t c, int32_t block) const noexcept {
+    const Block* b = findBlock(c, block);
+    return b ? b->page.get() : nullptr;
 }
 
 const CellRecord* CellStore::get(int32_t r, int32_t c) const noexcept {
@@ -116,24 +121,18 @@ const CellRecord* CellStore::ColumnCursor::get(int32_t r) noexcept {
     return &page_->recs[slotOf(*page_, bit)];
 }
 
-bool CellStore::storeComputedValue(int32_t r, int32_t c, Value v) noexcept {
+void CellStore::storeComputedValue(int32_t r, int32_t c, Value v) noexcept {
     bool shared = false;
-    CellRecord* rec = recordForCompute(r, c, shared);
-    if (!rec) return false;
-    rec->v = std::move(v);
-    return shared;
+    if (CellRecord* rec = recordForCompute(r, c, shared)) rec->v = std::move(v);
 }
 
 CellRecord* CellStore::recordForCompute(int32_t r, int32_t c, bool& shared) noexcept {
-    if (c < 0 || c >= columnLimit()) return nullptr;
-    const int32_t block = r >> PageShift;
-    Column& col = columns_[c];
-    const std::size_t i = lowerBlock(col, block);
-    if (i == col.size() || col[i].index != block) return nullptr;
-    Page& p = *col[i].page;
+    const Block* b = findBlock(c, r >> PageShift);
+    if (!b) return nullptr;
+    Page& p = *b->page;
     const int bit = r & (PageRows - 1);
     if (!(p.mask & (uint64_t{1} << bit))) return nullptr;
-    shared = col[i].page.use_count() > 1;
+    shared = b->page.use_count() > 1;
     return &p.recs[slotOf(p, bit)];
 }
 

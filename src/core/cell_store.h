@@ -39,13 +39,12 @@ class CellStore {
     // caller keeps the dependency index in step.
     void replaceRows(int32_t c, int32_t r1, std::vector<CellRecord>& recs);
     // Writes a formula's computed value into its record in place, even where the page is shared
-    // with an undo snapshot: the value is derived data. True when the page is shared, so that
-    // the snapshot's copy of the value changed too and no longer goes with its other cells.
-    bool storeComputedValue(int32_t r, int32_t c, Value v) noexcept;
+    // with an undo snapshot: the value is derived data.
+    void storeComputedValue(int32_t r, int32_t c, Value v) noexcept;
     // The record at (r, c) for a recalculation that reads its formula and then stores the
     // computed value into `v` the way storeComputedValue does; nothing else of it may change.
     // Null when the cell is empty. Valid until the next put or erase. `shared` tells whether
-    // the page is shared, as storeComputedValue's result does.
+    // the page is shared with a snapshot, whose copy of the value then changes with it.
     CellRecord* recordForCompute(int32_t r, int32_t c, bool& shared) noexcept;
 
     std::size_t size() const noexcept { return size_; }
@@ -128,6 +127,7 @@ class CellStore {
     static int slotOf(const Page& p, int bit) noexcept {
         return std::popcount(p.mask & ((uint64_t{1} << bit) - 1));
     }
+    const Block* findBlock(int32_t c, int32_t block) const noexcept;
     const Page* findPage(int32_t c, int32_t block) const noexcept;
     // Position of the first block with index >= block in a column.
     static std::size_t lowerBlock(const Column& col, int32_t block) noexcept;

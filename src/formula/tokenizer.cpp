@@ -335,60 +335,61 @@ class Tokenizer {
     std::vector<Token> out_;
 };
 
-// Limits as parsed: column index 0..16383, row number 1..1048576.
-std::optional<std::pair<int32_t, bool>> columnPiece(std::u16string_view s) {
-    bool abs = !s.empty() && s[0] == '$';
-    if (abs) s.remove_prefix(1);
-    if (s.empty() || s.size() > 3) return std::nullopt;
-    for (char16_t c : s) {
-        if (!isAsciiLetter(c)) return std::nullopt;
+// Limits as parsed: column index 0..16383, row number 1..1048576. Each reader takes its piece
+// from i on and leaves i after it; a piece must then end the text it was given.
+
+// $?[letters]{1,3}
+bool readColumn(std::u16string_view s, std::size_t& i, int32_t& c, bool& abs) {
+    abs = i < s.size() && s[i] == '$';
+    if (abs) ++i;
+    const std::size_t from = i;
+    int64_t n = 0;
+    for (; i < s.size() && isAsciiLetter(s[i]); ++i) {
+        if (i - from == 3) return false;
+        n = n * 26 + (s[i] >= 'a' ? s[i] - 'a' : s[i] - 'A') + 1;
     }
-    int32_t c = columnIndex(s);
-    if (c >= MaxCols) return std::nullopt;
+    if (i == from || n > MaxCols) return false;
+    c = static_cast<int32_t>(n - 1);
+    return true;
+}
+
+// $?[digits]+, to the end of s
+bool readRow(std::u16string_view s, std::size_t& i, int32_t& r, bool& abs) {
+    abs = i < s.size() && s[i] == '$';
+    if (abs) ++i;
+    if (i == s.size()) return false;
+    int64_t n = 0;
+    for (; i < s.size(); ++i) {
+        if (!isAsciiDigit(s[i])) return false;
+        n = n * 10 + (s[i] - '0');
+        if (n > MaxRows) return false;
+    }
+    if (n < 1) return false;
+    r = static_cast<int32_t>(n - 1);
+    return true;
+}
+
+std::optional<std::pair<int32_t, bool>> columnPiece(std::u16string_view s) {
+    std::size_t i = 0;
+    int32_t c = 0;
+    bool abs = false;
+    if (!readColumn(s, i, c, abs) || i != s.size()) return std::nullopt;
     return std::pair{c, abs};
 }
 
 std::optional<std::pair<int32_t, bool>> rowPiece(std::u16string_view s) {
-    bool abs = !s.empty() && s[0] == '$';
-    if (abs) s.remove_prefix(1);
-    if (s.empty()) return std::nullopt;
-    int64_t n = 0;
-    for (char16_t c : s) {
-        if (!isAsciiDigit(c)) return std::nullopt;
-        n = n * 10 + (c - '0');
-        if (n > MaxRows) return std::nullopt;
-    }
-    if (n < 1) return std::nullopt;
-    return std::pair{static_cast<int32_t>(n - 1), abs};
+    std::size_t i = 0;
+    int32_t r = 0;
+    bool abs = false;
+    if (!readRow(s, i, r, abs)) return std::nullopt;
+    return std::pair{r, abs};
 }
 
-// columnPiece and rowPiece run together in one pass: every reference of every formula read or
-// rewritten comes through here.
+// Column and row in one pass: every reference of every formula read or rewritten comes here.
 std::optional<RefEndpoint> cellPiece(std::u16string_view s) {
     std::size_t i = 0;
     RefEndpoint e;
-    e.absC = i < s.size() && s[i] == '$';
-    if (e.absC) ++i;
-    int64_t col = 0;
-    const std::size_t lettersFrom = i;
-    for (; i < s.size() && isAsciiLetter(s[i]); ++i) {
-        if (i - lettersFrom == 3) return std::nullopt;
-        const char16_t ch = s[i];
-        col = col * 26 + (ch >= 'a' ? ch - 'a' : ch - 'A') + 1;
-    }
-    if (i == lettersFrom || col > MaxCols) return std::nullopt;
-    e.absR = i < s.size() && s[i] == '$';
-    if (e.absR) ++i;
-    if (i == s.size()) return std::nullopt;
-    int64_t row = 0;
-    for (; i < s.size(); ++i) {
-        if (!isAsciiDigit(s[i])) return std::nullopt;
-        row = row * 10 + (s[i] - '0');
-        if (row > MaxRows) return std::nullopt;
-    }
-    if (row < 1) return std::nullopt;
-    e.r = static_cast<int32_t>(row - 1);
-    e.c = static_cast<int32_t>(col - 1);
+    if (!readColumn(s, i, e.c, e.absC) || !readRow(s, i, e.r, e.absR)) return std::nullopt;
     return e;
 }
 
